@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "models/note.h"
+
+namespace SQLite {
+class Database;
+}
+
+// Raised by every operation of a closed store.
+class DatabaseClosedError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr int BACKUP_INTERVAL_HOURS = 6;
+inline constexpr int BACKUP_GENERATIONS = 5;
+inline const QString BACKUP_SUFFIX = QStringLiteral(".bak");
+
+// Every column but id: the whole set of names create_note accepts.
+const QStringList& note_columns();
+
+// The default database file: AppData/Local/Pinvora/notes.db in the home folder, worked out
+// once per run.
+const QString& default_db_path();
+
+// The only keeper of the notes: one SQLite file, one long-lived connection, one lock.
+class Database {
+public:
+    // Opens (creating the folder and the file when needed), brings the table up to date and
+    // takes the start-up backup when one is due. Throws the failing step's error.
+    explicit Database(const QString& path = default_db_path());
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& path() const { return _path; }
+
+    // Inserts a row from column name → value; names outside note_columns() throw
+    // std::invalid_argument before anything reaches the engine. Returns the new id.
+    qint64 create_note(const QVariantMap& fields = {});
+    void save_note(const Note& note);
+    std::optional<Note> get_note(qint64 id);
+    std::vector<Note> get_all_notes();
+    void delete_note(qint64 id);
+    // Copies the whole live database into `destination`, replacing what it held.
+    void backup_to(SQLite::Database& destination);
+    // Final backup, then the end of the connection. Idempotent.
+    void close();
+
+    // Grows with every committed write, so readers can tell whether anything changed.
+    quint64 write_count() const { return _write_count.load(); }
+
+    // Backups beside the database file.
+    QString backup_path(int generation) const;
+    QString staging_path() const;
+    void _maybe_backup(bool force = false);
+    void _rotate_backups();
+
+private:
+    void initialise_table();
+    void take_backup();
+    void write_staging_copy();
+    void release_connection();
+    SQLite::Database& open_connection();
+
+    QString _path;
+    std::mutex _lock;
+    std::unique_ptr<SQLite::Database> _connection;
+    std::atomic<quint64> _write_count{0};
+};
