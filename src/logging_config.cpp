@@ -137,9 +137,11 @@ QString data_dir() { return QDir::homePath() + "/AppData/Local/Pinvora"; }
 QString logs_dir() { return data_dir() + "/logs"; }
 
 void setup_logging(spdlog::level::level_enum level) {
+    static bool configured = false;
     auto root = root_sink();
     spdlog::set_level(level);
-    if (!root->sinks().empty()) return;
+    if (configured) return;
+    configured = true;
     attach_file_handler(*root);
     if (platform::has_standard_error()) {
         auto console = std::make_shared<spdlog::sinks::stderr_sink_mt>();
@@ -147,6 +149,10 @@ void setup_logging(spdlog::level::level_enum level) {
         root->add_sink(console);
     }
 }
+
+void add_log_handler(const spdlog::sink_ptr& sink) { root_sink()->add_sink(sink); }
+
+void remove_log_handler(const spdlog::sink_ptr& sink) { root_sink()->remove_sink(sink); }
 
 std::shared_ptr<spdlog::logger> get_logger(const std::string& name) {
     auto root = root_sink();

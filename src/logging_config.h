@@ -20,6 +20,10 @@ QString logs_dir();
 // stream). Safe to call more than once: later calls only set the level.
 void setup_logging(spdlog::level::level_enum level = spdlog::level::info);
 
+// Extra handlers beside the configured ones, for instance to read records in tests.
+void add_log_handler(const spdlog::sink_ptr& sink);
+void remove_log_handler(const spdlog::sink_ptr& sink);
+
 // The logger of one module, named by its module path ("services.note_manager").
 std::shared_ptr<spdlog::logger> get_logger(const std::string& name);
 

@@ -1,0 +1,392 @@
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "database/database.h"
+#include "support/log_capture.h"
+
+namespace {
+
+void set_age(const QString& path, qint64 seconds) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds),
+                             QFileDevice::FileModificationTime));
+}
+
+void write_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray read_file(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int count_rows(const QString& path) {
+    SQLite::Database copy(path.toStdString(), SQLite::OPEN_READONLY);
+    return copy.execAndGet("SELECT COUNT(*) FROM notes").getInt();
+}
+
+}  // namespace
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _folder;
+    QString path() const { return _folder.filePath("data/notes.db"); }
+
+private Q_SLOTS:
+    void init() { QVERIFY(_folder.isValid()); }
+    void cleanup() { QDir(_folder.path()).removeRecursively(); }
+
+    void new_file_gets_full_table_without_migrations() {
+        LogCapture log;
+        Database database(path());
+        QVERIFY(!log.contains("Migrating database"));
+        const qint64 id = database.create_note();
+        const auto note = database.get_note(id);
+        QVERIFY(note.has_value());
+        QCOMPARE(note->content, QString(""));
+        QCOMPARE(note->background_color, QString("#FFF4A8"));
+        QCOMPARE(note->text_color, QString("#222222"));
+        QCOMPARE(note->font_size, 18);
+        QCOMPARE(note->bold, false);
+        QCOMPARE(note->opacity, 1.0);
+        QCOMPARE(QList<int>({note->x, note->y, note->width, note->height}),
+                 QList<int>({120, 120, 380, 300}));
+    }
+
+    void old_table_gets_missing_columns_in_order() {
+        QDir().mkpath(_folder.filePath("data"));
+        {
+            SQLite::Database old(path().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            old.exec(
+                "CREATE TABLE notes (id INTEGER PRIMARY KEY AUTOINCREMENT, background_color TEXT, "
+                "text_color TEXT, font_size INTEGER, bold INTEGER, y INTEGER, width INTEGER, "
+                "height INTEGER)");
+            old.exec("INSERT INTO notes (y, width) VALUES (40, 500)");
+        }
+        LogCapture log;
+        Database database(path());
+        QCOMPARE(log.lines_at("INFO").filter("Migrating").join('|'),
+                 QString("Migrating database: adding column 'opacity'|"
+                         "Migrating database: adding column 'x'|"
+                         "Migrating database: adding column 'content'"));
+        const auto notes = database.get_all_notes();
+        QCOMPARE(notes.size(), size_t(1));
+        QCOMPARE(notes[0].opacity, 1.0);
+        QCOMPARE(notes[0].x, 120);
+        QCOMPARE(notes[0].y, 40);
+        QCOMPARE(notes[0].content, QString(""));
+    }
+
+    void create_binds_values_by_column_name() {
+        Database database(path());
+        const qint64 id = database.create_note(QVariantMap{{"x", 15},
+                                                           {"y", -7},
+                                                           {"width", 640},
+                                                           {"background_color", "#abcdef"},
+                                                           {"bold", true},
+                                                           {"opacity", 0.5}});
+        const auto note = database.get_note(id);
+        QCOMPARE(note->x, 15);
+        QCOMPARE(note->y, -7);
+        QCOMPARE(note->width, 640);
+        QCOMPARE(note->background_color, QString("#abcdef"));
+        QCOMPARE(note->bold, true);
+        QCOMPARE(note->opacity, 0.5);
+        QCOMPARE(note->height, 300);
+    }
+
+    void unknown_columns_are_refused_before_the_engine_data() {
+        QTest::addColumn<QVariantMap>("fields");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("id") << QVariantMap{{"id", 5}, {"x", 1}}
+                            << QString("Неизвестные колонки заметки: id");
+        QTest::newRow("sorted") << QVariantMap{{"colour", "red"}, {"angle", 3}}
+                                << QString("Неизвестные колонки заметки: angle, colour");
+    }
+
+    void unknown_columns_are_refused_before_the_engine() {
+        QFETCH(QVariantMap, fields);
+        QFETCH(QString, message);
+        Database database(path());
+        try {
+            database.create_note(fields);
+            QFAIL("no error");
+        } catch (const std::invalid_argument& error) {
+            QCOMPARE(QString::fromUtf8(error.what()), message);
+        }
+        QVERIFY(database.get_all_notes().empty());
+        database.close();
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, database.create_note(fields));
+    }
+
+    void ids_are_never_reused_and_reads_come_in_id_order() {
+        Database database(path());
+        const qint64 first = database.create_note();
+        const qint64 second = database.create_note();
+        database.delete_note(second);
+        const qint64 third = database.create_note();
+        QVERIFY(third > second);
+
+        Note later = *database.get_note(third);
+        later.content = "later";
+        database.save_note(later);
+        Note earlier = *database.get_note(first);
+        earlier.content = "earlier";
+        database.save_note(earlier);
+        const auto notes = database.get_all_notes();
+        QCOMPARE(notes.size(), size_t(2));
+        QCOMPARE(*notes[0].id, first);
+        QCOMPARE(*notes[1].id, third);
+    }
+
+    void missing_rows_are_no_error() {
+        Database database(path());
+        QVERIFY(!database.get_note(999).has_value());
+        Note ghost;
+        ghost.id = 999;
+        database.save_note(ghost);
+        database.delete_note(999);
+        QVERIFY(database.get_all_notes().empty());
+    }
+
+    void save_writes_every_field() {
+        Database database(path());
+        Note note = *database.get_note(database.create_note());
+        note.content = "<p>Привет</p>";
+        note.background_color = "#ffd55e";
+        note.text_color = "#123e7a";
+        note.font_size = 30;
+        note.bold = true;
+        note.opacity = 0.35;
+        note.x = -40;
+        note.y = 900;
+        note.width = 222;
+        note.height = 333;
+        database.save_note(note);
+        const Note stored = *database.get_note(*note.id);
+        QCOMPARE(stored.content, note.content);
+        QCOMPARE(stored.background_color, note.background_color);
+        QCOMPARE(stored.text_color, note.text_color);
+        QCOMPARE(stored.font_size, 30);
+        QCOMPARE(stored.bold, true);
+        QCOMPARE(stored.opacity, 0.35);
+        QCOMPARE(QList<int>({stored.x, stored.y, stored.width, stored.height}),
+                 QList<int>({-40, 900, 222, 333}));
+    }
+
+    void row_reader_fallbacks_and_conversions() {
+        qint64 id = 0;
+        {
+            Database database(path());
+            id = database.create_note();
+        }
+        {
+            SQLite::Database raw(path().toStdString(), SQLite::OPEN_READWRITE);
+            raw.exec(
+                "UPDATE notes SET bold = 5, font_size = NULL, opacity = NULL, x = '33', "
+                "width = 2.9, content = NULL");
+        }
+        Database database(path());
+        const Note note = *database.get_note(id);
+        QCOMPARE(note.bold, true);
+        QCOMPARE(note.font_size, 18);
+        QCOMPARE(note.opacity, 1.0);
+        QCOMPARE(note.x, 33);
+        QCOMPARE(note.width, 2);
+        QVERIFY(note.content.isNull());
+    }
+
+    void stored_value_that_is_no_number_fails_clearly() {
+        Database database(path());
+        const qint64 id = database.create_note();
+        database.create_note(QVariantMap{{"font_size", "large"}});
+        QVERIFY(database.get_note(id).has_value());
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, database.get_all_notes());
+    }
+
+    void every_operation_after_close_fails() {
+        Database database(path());
+        const qint64 id = database.create_note();
+        database.close();
+        LogCapture log;
+        database.close();
+        QVERIFY(log.lines().isEmpty());
+        Note note;
+        note.id = id;
+        const QString expected = "Database connection is closed (path=" + path() + ")";
+        try {
+            database.save_note(note);
+            QFAIL("no error");
+        } catch (const DatabaseClosedError& error) {
+            QCOMPARE(QString::fromUtf8(error.what()), expected);
+        }
+        QVERIFY_THROWS_EXCEPTION(DatabaseClosedError, database.create_note());
+        QVERIFY_THROWS_EXCEPTION(DatabaseClosedError, database.get_note(id));
+        QVERIFY_THROWS_EXCEPTION(DatabaseClosedError, database.get_all_notes());
+        QVERIFY_THROWS_EXCEPTION(DatabaseClosedError, database.delete_note(id));
+        SQLite::Database other(":memory:", SQLite::OPEN_READWRITE);
+        QVERIFY_THROWS_EXCEPTION(DatabaseClosedError, database.backup_to(other));
+    }
+
+    void damaged_file_fails_to_open_and_nothing_is_touched() {
+        QDir().mkpath(_folder.filePath("data"));
+        const QByteArray garbage(8192, 'x');
+        write_file(path(), garbage);
+        write_file(path() + ".bak.1", "generation one");
+        QVERIFY_THROWS_EXCEPTION(SQLite::Exception, Database{path()});
+        QCOMPARE(read_file(path()), garbage);
+        QCOMPARE(read_file(path() + ".bak.1"), QByteArray("generation one"));
+        QVERIFY(!QFile::exists(path() + ".bak.2"));
+    }
+
+    void first_opening_takes_a_backup_of_the_empty_table() {
+        LogCapture log;
+        Database database(path());
+        QVERIFY(QFile::exists(path() + ".bak.1"));
+        QCOMPARE(count_rows(path() + ".bak.1"), 0);
+        QVERIFY(!QFile::exists(path() + ".bak.1.tmp"));
+        QVERIFY(log.contains("Database backup created: " + path() + ".bak.1 ("));
+    }
+
+    void opening_backs_up_only_when_the_newest_copy_is_old_data() {
+        QTest::addColumn<qint64>("age_seconds");
+        QTest::addColumn<bool>("expect_backup");
+        QTest::newRow("5h59m") << qint64(6 * 3600 - 60) << false;
+        QTest::newRow("6h") << qint64(6 * 3600) << true;
+        QTest::newRow("in the future") << qint64(-3600) << false;
+    }
+
+    void opening_backs_up_only_when_the_newest_copy_is_old() {
+        QFETCH(qint64, age_seconds);
+        QFETCH(bool, expect_backup);
+        { Database database(path()); }
+        set_age(path() + ".bak.1", age_seconds);
+        {
+            Database database(path());
+            QCOMPARE(QFile::exists(path() + ".bak.2"), expect_backup);
+            database.close();
+        }
+        // Closing always takes one, whatever the age.
+        QCOMPARE(QFile::exists(path() + ".bak.3"), expect_backup);
+        QVERIFY(QFile::exists(path() + ".bak.2"));
+    }
+
+    void rotation_keeps_five_generations_and_moves_gaps_up() {
+        Database database(path());
+        for (int generation = 1; generation <= 5; ++generation) {
+            write_file(database.backup_path(generation), QByteArray::number(generation));
+        }
+        database._maybe_backup(true);
+        QCOMPARE(read_file(database.backup_path(2)), QByteArray("1"));
+        QCOMPARE(read_file(database.backup_path(5)), QByteArray("4"));
+        QVERIFY(!QFile::exists(path() + ".bak.6"));
+
+        for (int generation = 1; generation <= 5; ++generation) {
+            QFile::remove(database.backup_path(generation));
+        }
+        write_file(database.backup_path(1), "one");
+        write_file(database.backup_path(3), "three");
+        database._maybe_backup(true);
+        QCOMPARE(count_rows(database.backup_path(1)), 0);
+        QCOMPARE(read_file(database.backup_path(2)), QByteArray("one"));
+        QVERIFY(!QFile::exists(database.backup_path(3)));
+        QCOMPARE(read_file(database.backup_path(4)), QByteArray("three"));
+    }
+
+    void legacy_backups_are_removed() {
+        Database database(path());
+        write_file(path() + ".bak", "legacy");
+        write_file(path() + ".bak.old", "older");
+        LogCapture log;
+        database._maybe_backup(true);
+        QVERIFY(!QFile::exists(path() + ".bak"));
+        QVERIFY(!QFile::exists(path() + ".bak.old"));
+        QCOMPARE(log.lines_at("INFO").filter("Removed legacy backup").size(), 2);
+    }
+
+    void failed_copy_keeps_every_generation() {
+        Database database(path());
+        for (int generation = 1; generation <= 5; ++generation) {
+            write_file(database.backup_path(generation), QByteArray::number(generation));
+        }
+        write_file(path() + ".bak", "legacy");
+        // A staging path that cannot be written (a non-empty folder stands in its place).
+        QVERIFY(QDir().mkpath(database.staging_path() + "/blocked"));
+        LogCapture log;
+        database._maybe_backup(true);
+        QVERIFY(log.contains("Database backup failed (non-fatal)"));
+        for (int generation = 1; generation <= 5; ++generation) {
+            QCOMPARE(read_file(database.backup_path(generation)), QByteArray::number(generation));
+        }
+        QCOMPARE(read_file(path() + ".bak"), QByteArray("legacy"));
+    }
+
+    void backup_holds_the_newest_save() {
+        Database database(path());
+        Note note = *database.get_note(database.create_note());
+        note.content = "saved a moment before quit";
+        database.save_note(note);
+        database.close();
+        SQLite::Database copy((path() + ".bak.1").toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(QString::fromStdString(
+                     copy.execAndGet("SELECT content FROM notes").getString()),
+                 note.content);
+    }
+
+    void backup_to_replaces_a_foreign_database() {
+        Database database(path());
+        database.create_note(QVariantMap{{"content", "mine"}});
+        const QString foreign_path = _folder.filePath("foreign.db");
+        SQLite::Database foreign(foreign_path.toStdString(),
+                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        foreign.exec("CREATE TABLE other (value TEXT)");
+        foreign.exec("INSERT INTO other VALUES ('theirs')");
+        database.backup_to(foreign);
+        QVERIFY(!foreign.tableExists("other"));
+        QCOMPARE(foreign.execAndGet("SELECT content FROM notes").getString(), std::string("mine"));
+    }
+
+    void save_that_returned_survives_a_killed_process() {
+        int ready[2];
+        QCOMPARE(pipe(ready), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(ready[0]);
+            Database database(path());
+            Note note = *database.get_note(database.create_note());
+            note.content = "survives SIGKILL";
+            database.save_note(note);
+            const char done = 'x';
+            if (write(ready[1], &done, 1) != 1) _exit(2);
+            pause();
+            _exit(0);
+        }
+        close(ready[1]);
+        char done = 0;
+        QCOMPARE(read(ready[0], &done, 1), ssize_t(1));
+        close(ready[0]);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        QVERIFY(WIFSIGNALED(status));
+
+        Database database(path());
+        const auto notes = database.get_all_notes();
+        QCOMPARE(notes.size(), size_t(1));
+        QCOMPARE(notes[0].content, QString("survives SIGKILL"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "test_database.moc"
