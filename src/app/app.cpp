@@ -1,0 +1,158 @@
+#include "app/app.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QSocketNotifier>
+
+#include "common/dialogs.h"
+#include "logging_config.h"
+#include "platform/termination_signals.h"
+#include "widgets/app_icon.h"
+#include "widgets/search_window.h"
+#include "widgets/sticky_note.h"
+
+namespace {
+auto log() {
+    static const auto logger = get_logger("app.app");
+    return logger;
+}
+}  // namespace
+
+App::App(QApplication& application, std::unique_ptr<platform::HotkeyBackend> backend)
+    : app(application), database(), manager(database, nullptr, &settings),
+      hotkeys(nullptr, std::move(backend)) {}
+
+App::~App() = default;
+
+void App::start() {
+    _setup_tray();
+    apply_hotkeys();
+    connect(&app, &QCoreApplication::aboutToQuit, this, &App::_save_all);
+    connect(&app, &QGuiApplication::commitDataRequest, this, &App::_save_all);
+    _listen_for_termination_signals();
+    manager.load_all();
+    if (manager.windows.empty()) manager.create_note();
+}
+
+void App::_listen_for_termination_signals() {
+    const int descriptor = platform::install_termination_signal_pipe();
+    if (descriptor < 0) return;
+    _termination_notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    connect(_termination_notifier, &QSocketNotifier::activated, this, [this, descriptor] {
+        platform::drain_termination_signal_pipe(descriptor);
+        log()->info("Termination signal received, quitting");
+        quit();
+    });
+}
+
+void App::_setup_tray() {
+    tray = std::make_unique<QSystemTrayIcon>(create_app_icon());
+    _refresh_note_count();
+    connect(&manager, &NoteManager::notes_changed, this, &App::_refresh_note_count);
+    tray->setContextMenu(_build_tray_menu());
+    connect(tray.get(), &QSystemTrayIcon::activated, this, &App::_on_tray_activated);
+    tray->show();
+}
+
+QMenu* App::_build_tray_menu() {
+    _tray_menu = std::make_unique<QMenu>();
+    QMenu* menu = _tray_menu.get();
+    const auto entry = [this, menu](const QString& text, auto command) {
+        QAction* action = menu->addAction(text);
+        connect(action, &QAction::triggered, this, command);
+        return action;
+    };
+    _tray_action_new = entry(QStringLiteral("+ Новая заметка"), [this] { manager.create_note(); });
+    entry(QStringLiteral("Показать одну"), &App::_show_one_and_refresh);
+    menu->addSeparator();
+    _tray_action_toggle =
+        entry(QStringLiteral("Показать/скрыть все"), &App::_toggle_all_notes_visibility);
+    entry(QStringLiteral("Скрыть все"), &App::_hide_all_and_refresh);
+    menu->addSeparator();
+    _tray_action_search = entry(QStringLiteral("Поиск по заметкам"), &App::open_search);
+    _tray_action_search->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+    menu->addSeparator();
+    entry(QStringLiteral("Настройки"), &App::_open_settings);
+    menu->addSeparator();
+    entry(QStringLiteral("Экспорт заметок (JSON)…"), &App::_export_json);
+    entry(QStringLiteral("Экспорт заметок (HTML)…"), &App::_export_html);
+    entry(QStringLiteral("Импорт заметок из JSON…"), &App::_import_json);
+    entry(QStringLiteral("Копия базы данных…"), &App::_backup_database);
+    menu->addSeparator();
+    entry(QStringLiteral("О программе"), &App::_open_about);
+    entry(QStringLiteral("Выход"), &App::quit);
+    return menu;
+}
+
+void App::_refresh_note_count() {
+    if (!tray) return;
+    const auto& windows = manager.windows.list();
+    const auto visible = std::count_if(windows.begin(), windows.end(),
+                                       [](StickyNote* window) { return window->isVisible(); });
+    tray->setToolTip(QStringLiteral("%1\nВидимых: %2")
+                         .arg(notes_count_label(static_cast<qint64>(windows.size())))
+                         .arg(visible));
+}
+
+void App::_on_tray_activated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+        manager.show_one();
+    }
+}
+
+void App::_show_one_and_refresh() {
+    manager.show_one();
+    _refresh_note_count();
+}
+
+void App::_hide_all_and_refresh() {
+    manager.hide_all();
+    _refresh_note_count();
+}
+
+void App::_toggle_all_notes_visibility() {
+    if (manager._visible_ids().isEmpty()) {
+        manager.show_all();
+    } else {
+        manager.hide_all();
+    }
+    _refresh_note_count();
+}
+
+void App::_notify(const QString& title, const QString& message) {
+    log()->info("{}: {}", title, QString(message).replace('\n', ' '));
+    if (tray && QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray->showMessage(QStringLiteral("Pinvora — ") + title, message,
+                          QSystemTrayIcon::Information, 5000);
+        return;
+    }
+    dialogs::inform(nullptr, title, message);
+}
+
+void App::_save_all() {
+    const std::vector<StickyNote*> snapshot = manager.windows.list();
+    for (StickyNote* window : snapshot) {
+        try {
+            window->save_note();
+        } catch (const DatabaseClosedError&) {
+            return;
+        } catch (const std::exception& error) {
+            log_exception(*log(),
+                          "Failed to save note id=" +
+                              std::to_string(window->note.id.value_or(-1)) + " on quit",
+                          error);
+        }
+    }
+}
+
+void App::quit() {
+    if (_quitting) return;
+    _quitting = true;
+    hotkeys.unregister_all();
+    _save_all();
+    manager.close_all();
+    database.close();
+    if (tray) tray->hide();
+    app.quit();
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QSystemTrayIcon>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "database/database.h"
+#include "services/hotkeys.h"
+#include "services/note_manager.h"
+#include "services/settings.h"
+
+class QAction;
+class QApplication;
+class QMenu;
+class QSocketNotifier;
+class SearchWindow;
+
+// The menu text of a tray entry with its hotkey in the shortcut column ("text\tshortcut").
+QString menu_label(const QString& text, const QString& shortcut);
+
+// The application controller: owns the services for the whole run, the tray icon and its menu,
+// binds the hotkeys, loads the notes at start and ends the program in order.
+class App : public QObject {
+    Q_OBJECT
+
+public:
+    // The hotkey actions in the order of registration.
+    static const QStringList HOTKEY_ACTIONS;
+
+    explicit App(QApplication& application, std::unique_ptr<platform::HotkeyBackend> backend =
+                                                platform::make_native_hotkey_backend());
+    ~App() override;
+
+    void start();
+    void quit();
+
+    QApplication& app;
+    Settings settings;
+    Database database;
+    NoteManager manager;
+    std::unique_ptr<QSystemTrayIcon> tray;
+    QAction* _tray_action_new = nullptr;
+    QAction* _tray_action_toggle = nullptr;
+    QAction* _tray_action_search = nullptr;
+    std::unique_ptr<SearchWindow> _search_window;
+    GlobalHotkeys hotkeys;
+
+    // Tray and visibility.
+    void _setup_tray();
+    QMenu* _build_tray_menu();
+    void _refresh_note_count();
+    void _on_tray_activated(QSystemTrayIcon::ActivationReason reason);
+    void _toggle_all_notes_visibility();
+    void _show_one_and_refresh();
+    void _hide_all_and_refresh();
+    void _notify(const QString& title, const QString& message);
+    void _save_all();
+
+    // Hotkey binding.
+    void apply_hotkeys(const std::optional<QMap<QString, QString>>& mapping = std::nullopt);
+    bool _add_app_shortcut(const QString& action, const QString& shortcut,
+                           std::function<void()> command);
+    std::function<void()> _callback_for(const QString& action);
+    void _warn_failed_hotkeys();
+    void _refresh_hotkey_labels();
+
+    // Export, import and copy of the database.
+    void _export_json();
+    void _export_html();
+    void _import_json();
+    void _backup_database();
+    std::optional<std::vector<Note>> _notes_or_warn();
+    QString _ask_save_path(const QString& caption, const QString& proposed_name,
+                           const QString& filters);
+
+    // Search.
+    void open_search();
+    SearchWindow* _ensure_search_window();
+    void _focus_note(qint64 id);
+
+    // Settings and About.
+    void _open_settings();
+    void _apply_save_delay();
+    void _open_about();
+
+private:
+    void _export_text(const QString& caption, const QString& extension, const QString& filters,
+                      const std::function<QString(const std::vector<Note>&)>& build);
+    void _listen_for_termination_signals();
+
+    std::unique_ptr<QMenu> _tray_menu;
+    QSocketNotifier* _termination_notifier = nullptr;
+    bool _quitting = false;
+};

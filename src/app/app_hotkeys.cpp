@@ -1,0 +1,80 @@
+// Binding the three system-wide hotkeys to the controller's commands.
+#include <QAction>
+#include <QApplication>
+#include <stdexcept>
+
+#include "app/app.h"
+#include "logging_config.h"
+
+namespace {
+auto log() {
+    static const auto logger = get_logger("app.app");
+    return logger;
+}
+}  // namespace
+
+const QStringList App::HOTKEY_ACTIONS = {QStringLiteral("new_note"),
+                                         QStringLiteral("toggle_visibility"),
+                                         QStringLiteral("search")};
+
+QString menu_label(const QString& text, const QString& shortcut) {
+    return shortcut.isEmpty() ? text : text + '\t' + shortcut;
+}
+
+void App::apply_hotkeys(const std::optional<QMap<QString, QString>>& mapping) {
+    if (mapping) settings.set_hotkeys(*mapping);
+    hotkeys.install(&app);
+    hotkeys.unregister_all();
+    hotkeys.failed.clear();
+    const QMap<QString, QString> stored = settings.hotkeys();
+    for (const QString& action : HOTKEY_ACTIONS) {
+        const QString shortcut = stored.value(action);
+        if (shortcut.isEmpty()) {
+            log()->info("Hotkey {} is disabled", action);
+            continue;
+        }
+        _add_app_shortcut(action, shortcut, _callback_for(action));
+    }
+    _refresh_hotkey_labels();
+    _warn_failed_hotkeys();
+}
+
+bool App::_add_app_shortcut(const QString& action, const QString& shortcut,
+                            std::function<void()> command) {
+    const bool registered = hotkeys.register_hotkey(action, shortcut, std::move(command));
+    if (!registered) log()->warn("Hotkey {} ({}) is not available", action, shortcut);
+    return registered;
+}
+
+std::function<void()> App::_callback_for(const QString& action) {
+    if (action == QLatin1String("new_note")) return [this] { manager.create_note(); };
+    if (action == QLatin1String("toggle_visibility")) {
+        return [this] { _toggle_all_notes_visibility(); };
+    }
+    if (action == QLatin1String("search")) return [this] { open_search(); };
+    throw std::out_of_range("unknown hotkey action: " + action.toStdString());
+}
+
+void App::_warn_failed_hotkeys() {
+    if (hotkeys.failed.isEmpty()) return;
+    const QString busy = hotkeys.failed.join(", ");
+    log()->warn("Some hotkeys are busy: {}", busy);
+    if (!tray || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+    tray->showMessage(QStringLiteral("Pinvora"),
+                      QStringLiteral("Не удалось занять горячие клавиши: %1.\n"
+                                     "Их перехватила другая программа.")
+                          .arg(busy),
+                      QSystemTrayIcon::Warning, 6000);
+}
+
+void App::_refresh_hotkey_labels() {
+    if (_tray_action_new == nullptr) return;
+    const QMap<QString, QString> stored = settings.hotkeys();
+    _tray_action_new->setText(menu_label(QStringLiteral("+ Новая заметка"), stored.value("new_note")));
+    _tray_action_toggle->setText(
+        menu_label(QStringLiteral("Показать/скрыть все"), stored.value("toggle_visibility")));
+    if (_tray_action_search != nullptr) {
+        _tray_action_search->setText(
+            menu_label(QStringLiteral("Поиск по заметкам"), stored.value("search")));
+    }
+}

@@ -1,0 +1,52 @@
+// The search window: opened from the tray or the hotkey, it reveals the chosen note.
+#include "app/app.h"
+#include "logging_config.h"
+#include "services/search_cache.h"
+#include "widgets/search_window.h"
+#include "widgets/sticky_note.h"
+
+namespace {
+auto log() {
+    static const auto logger = get_logger("app.app");
+    return logger;
+}
+}  // namespace
+
+void App::open_search() {
+    SearchWindow* window = _ensure_search_window();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    window->focus_query();
+    window->refresh();
+}
+
+SearchWindow* App::_ensure_search_window() {
+    if (!_search_window) {
+        _search_window = std::make_unique<SearchWindow>();
+        _search_window->set_notes_provider(stored_notes_provider(database));
+        connect(_search_window.get(), &SearchWindow::note_activated, this, &App::_focus_note);
+    }
+    return _search_window.get();
+}
+
+void App::_focus_note(qint64 id) {
+    StickyNote* window = manager.windows.value(id);
+    if (window == nullptr) {
+        std::optional<Note> note;
+        try {
+            note = database.get_note(id);
+        } catch (const DatabaseClosedError&) {
+            return;
+        }
+        if (!note) {
+            log()->info("Note {} from search results no longer exists", id);
+            return;
+        }
+        window = manager._open_window(*note, true);
+    }
+    window->reveal();
+    const QString query = _search_window ? _search_window->current_query() : QString();
+    const bool regex = _search_window && _search_window->is_regex();
+    if (window->highlight(query, regex) == 0) window->clear_highlight();
+}

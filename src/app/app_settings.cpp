@@ -1,0 +1,41 @@
+// The settings dialog and the About window, opened from the tray.
+#include "widgets/about_dialog.h"
+#include "app/app.h"
+#include "app/settings_dialog.h"
+#include "logging_config.h"
+#include "widgets/sticky_note.h"
+
+namespace {
+auto log() {
+    static const auto logger = get_logger("app.app");
+    return logger;
+}
+}  // namespace
+
+void App::_open_settings() {
+    // No hotkey fires while the dialog is open, so its fields can capture the combinations.
+    hotkeys.unregister_all();
+    std::optional<QMap<QString, QString>> changed;
+    run_logged(*log(), "Settings dialog failed", [&] {
+        SettingsDialog dialog(settings);
+        if (dialog.exec() == QDialog::Accepted) changed = dialog.result_shortcuts();
+    });
+    apply_hotkeys(changed);
+    _apply_save_delay();
+}
+
+void App::_apply_save_delay() {
+    const int delay = settings.save_delay_ms();
+    const std::vector<StickyNote*> snapshot = manager.windows.list();
+    for (StickyNote* window : snapshot) {
+        run_logged(*log(),
+                   "Failed to apply save delay to note id=" +
+                       std::to_string(window->note.id.value_or(-1)),
+                   [&] { window->set_save_delay(delay); });
+    }
+}
+
+void App::_open_about() {
+    AboutDialog dialog;
+    dialog.exec();
+}

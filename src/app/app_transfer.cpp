@@ -1,0 +1,100 @@
+// Export to JSON and HTML, import from JSON, and the copy of the database.
+#include "app/app.h"
+#include "common/dialogs.h"
+#include "common/text.h"
+#include "logging_config.h"
+#include "services/transfer.h"
+
+namespace {
+auto log() {
+    static const auto logger = get_logger("app.app");
+    return logger;
+}
+
+const QString EXPORT_TITLE = QStringLiteral("Экспорт заметок");
+const QString IMPORT_TITLE = QStringLiteral("Импорт заметок");
+const QString BACKUP_TITLE = QStringLiteral("Копия базы данных");
+const QString NOTES_FILTERS = QStringLiteral("Файл заметок Pinvora (*.json);;Все файлы (*)");
+}  // namespace
+
+std::optional<std::vector<Note>> App::_notes_or_warn() {
+    std::vector<Note> notes = database.get_all_notes();
+    if (!notes.empty()) return notes;
+    dialogs::inform(nullptr, QStringLiteral("Pinvora"),
+                    QStringLiteral("Заметок нет — выгружать нечего."));
+    return std::nullopt;
+}
+
+QString App::_ask_save_path(const QString& caption, const QString& proposed_name,
+                            const QString& filters) {
+    return dialogs::save_file_name(caption, proposed_name, filters);
+}
+
+void App::_export_text(const QString& caption, const QString& extension, const QString& filters,
+                       const std::function<QString(const std::vector<Note>&)>& build) {
+    const auto notes = _notes_or_warn();
+    if (!notes) return;
+    const QString path = _ask_save_path(caption, default_export_name(extension), filters);
+    if (path.isEmpty()) return;
+    try {
+        write_text(path, build(*notes));
+    } catch (const std::exception& error) {
+        log_exception(*log(), "Failed to export notes to " + path.toStdString(), error);
+        dialogs::warn(nullptr, EXPORT_TITLE,
+                      QStringLiteral("Не удалось сохранить файл:\n%1").arg(from_utf8(error.what())));
+        return;
+    }
+    _notify(EXPORT_TITLE,
+            QStringLiteral("Сохранено заметок: %1\n%2").arg(notes->size()).arg(path));
+}
+
+void App::_export_json() {
+    _export_text(EXPORT_TITLE, QStringLiteral("json"), NOTES_FILTERS,
+                 [](const std::vector<Note>& notes) { return export_json_text(build_export(notes)); });
+}
+
+void App::_export_html() {
+    _export_text(QStringLiteral("Экспорт заметок в HTML"), QStringLiteral("html"),
+                 QStringLiteral("Веб-страница (*.html);;Все файлы (*)"), &build_html);
+}
+
+void App::_import_json() {
+    const QString path = dialogs::open_file_name(IMPORT_TITLE, NOTES_FILTERS);
+    if (path.isEmpty()) return;
+    std::vector<QVariantMap> records;
+    try {
+        records = read_export_file(path);
+    } catch (const TransferError& error) {
+        log()->warn("Import rejected: {}", error.what());
+        dialogs::warn(nullptr, IMPORT_TITLE, from_utf8(error.what()));
+        return;
+    }
+    const QString question = QStringLiteral(
+                                 "Добавить заметок из файла: %1?\n"
+                                 "Существующие заметки останутся на месте.")
+                                 .arg(records.size());
+    if (dialogs::ask_yes_no(nullptr, IMPORT_TITLE, question) != QMessageBox::Yes) return;
+    const QList<StickyNote*> created = manager.import_notes(records);
+    if (created.isEmpty()) {
+        dialogs::warn(nullptr, IMPORT_TITLE,
+                      QStringLiteral("Не удалось добавить ни одной заметки."));
+        return;
+    }
+    _notify(IMPORT_TITLE, QStringLiteral("Добавлено заметок: %1").arg(created.size()));
+}
+
+void App::_backup_database() {
+    const QString path =
+        _ask_save_path(BACKUP_TITLE, default_export_name(QStringLiteral("db")),
+                       QStringLiteral("База данных SQLite (*.db);;Все файлы (*)"));
+    if (path.isEmpty()) return;
+    try {
+        backup_database(database, path);
+    } catch (const std::exception& error) {
+        log_exception(*log(), "Failed to back up database to " + path.toStdString(), error);
+        dialogs::warn(nullptr, BACKUP_TITLE,
+                      QStringLiteral("Не удалось создать копию:\n%1").arg(from_utf8(error.what())));
+        return;
+    }
+    _notify(BACKUP_TITLE, QStringLiteral("Сохранено:\n%1").arg(path));
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class QApplication;
+
+// What the single-instance check answers; the real one wraps the session-wide mutex.
+class InstanceGuard {
+public:
+    virtual ~InstanceGuard() = default;
+    virtual bool is_running() const = 0;
+    virtual void close() = 0;
+};
+
+// The real guard; throws std::system_error when the mutex cannot be created.
+std::unique_ptr<InstanceGuard> make_instance_guard();
+
+struct StartupSeams {
+    std::function<std::unique_ptr<InstanceGuard>()> make_guard = make_instance_guard;
+};
+
+// Everything after the Qt application exists: single instance, identity, icon, names, the
+// controller, the event loop. Returns the process's exit code; the guard is released on every
+// way out.
+int run_application(QApplication& app, const StartupSeams& seams = {});

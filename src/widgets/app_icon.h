@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+
+inline constexpr const char* APP_ICON_FILE_NAME = "Quorla.ico";
+
+// The application-wide icon read from the icon file beside the executable; a null icon until
+// load_app_icon() found the file, never cleared afterwards.
+const QIcon& app_icon();
+
+// Looks for the icon file beside the executable once, at start-up.
+void load_app_icon();
+
+// The icon file's icon when it was loaded, else the drawn substitute (drawn afresh each call).
+QIcon create_app_icon();
+
+// The substitute picture, a yellow note with four lines of text, at any size (64 is the
+// native one). The build draws the icon file from the same picture.
+QImage draw_app_icon_image(int size = 64);

@@ -1,0 +1,382 @@
+#include "widgets/sticky_note.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "common/dialogs.h"
+#include "database/database.h"
+#include "logging_config.h"
+#include "services/settings.h"
+#include "widgets/app_icon.h"
+#include "widgets/search_window.h"
+#include "widgets/toolbar.h"
+
+namespace {
+
+auto log() {
+    static const auto logger = get_logger("widgets.sticky_note");
+    return logger;
+}
+
+const QString HEADER_BUTTON_HOVER =
+    QStringLiteral("QPushButton:hover { background: rgba(0,0,0,40); border-radius: 3px; }");
+
+const QString EDITOR_STYLE = QStringLiteral(
+    "QTextEdit { background-color: transparent; color: %1; border: none; }"
+    "QTextEdit::viewport { background-color: transparent; }");
+
+QString header_button_style(const char* declarations) {
+    return QStringLiteral("QPushButton { color: #222222; border: none; background: transparent; ") +
+           QString::fromLatin1(declarations) + QStringLiteral(" }") + HEADER_BUTTON_HOVER;
+}
+
+// The slim bar at the top: a handle for dragging the note, painted by the note's body.
+class HeaderBar final : public QWidget {
+public:
+    explicit HeaderBar(StickyNote* note) : QWidget(note), _note(note) {
+        setFixedHeight(28);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+        _note->begin_move(event->globalPosition().toPoint());
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!_note->moving()) return QWidget::mouseMoveEvent(event);
+        _note->move_to(event->globalPosition().toPoint());
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        _note->finish_move();
+        event->accept();
+    }
+
+private:
+    StickyNote* _note;
+};
+
+// The grip in the bottom-right corner: resizes the note, drawn as three faint dots.
+class ResizeHandle final : public QWidget {
+public:
+    explicit ResizeHandle(StickyNote* note) : QWidget(note), _note(note) {
+        setFixedSize(14, 14);
+        setCursor(Qt::SizeFDiagCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+        _note->begin_resize(event->globalPosition().toPoint());
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!_note->resizing()) return QWidget::mouseMoveEvent(event);
+        _note->apply_resize(event->globalPosition().toPoint());
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (_note->finish_resize()) {
+            event->accept();
+        } else {
+            QWidget::mouseReleaseEvent(event);
+        }
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(QPen(QColor(0, 0, 0, 90), 1));
+        for (int x : {3, 6, 9}) painter.drawPoint(x, 9);
+    }
+
+private:
+    StickyNote* _note;
+};
+
+}  // namespace
+
+const QString CONTEXT_MENU_STYLE = QStringLiteral(
+    "QMenu { background: #ffffff; color: #000000; border: 1px solid #9a9a9a; padding: 4px; }"
+    "QMenu::item { padding: 6px 24px 6px 14px; border-radius: 4px; color: #000000; "
+    "font-weight: 600; }"
+    "QMenu::item:selected { background: #ffe98a; color: #000000; }"
+    "QMenu::item:disabled { color: #767676; font-weight: 500; }"
+    "QMenu::separator { height: 1px; background: #cfcfcf; margin: 4px 8px; }");
+
+const QList<QPair<QString, QString>>& context_menu_titles() {
+    static const QList<QPair<QString, QString>> titles = {
+        {"undo", "Отменить"}, {"redo", "Вернуть"},   {"cut", "Вырезать"},
+        {"copy", "Копировать"}, {"paste", "Вставить"}, {"delete", "Удалить"},
+        {"select all", "Выделить всё"},
+    };
+    return titles;
+}
+
+void translate_context_menu(QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        const QStringList pieces = action->text().split('\t');
+        const QString key = QString(pieces.first()).remove('&').trimmed().toLower();
+        for (const auto& [english, russian] : context_menu_titles()) {
+            if (english != key) continue;
+            action->setText(pieces.size() > 1 ? russian + '\t' + pieces.at(1) : russian);
+            break;
+        }
+        action->setIcon(QIcon());
+    }
+    menu->setStyleSheet(CONTEXT_MENU_STYLE);
+}
+
+StickyNote::StickyNote(Note record, Database& store, Settings* shared_settings, QWidget* parent)
+    : QWidget(parent), note(std::move(record)), database(store), settings(shared_settings) {
+    if (settings == nullptr) {
+        _own_settings = std::make_unique<Settings>();
+        settings = _own_settings.get();
+    }
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
+    if (!app_icon().isNull()) setWindowIcon(app_icon());
+    _build_ui();
+    _save_timer = new QTimer(this);
+    _save_timer->setSingleShot(true);
+    _save_timer->setInterval(settings->save_delay_ms());
+    connect(_save_timer, &QTimer::timeout, this, &StickyNote::save_note);
+    _load_note();
+}
+
+StickyNote::~StickyNote() = default;
+
+void StickyNote::_build_ui() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(CONTENT_MARGIN, CONTENT_MARGIN - 2, CONTENT_MARGIN, BOTTOM_MARGIN);
+    layout->setSpacing(0);
+    _build_header();
+    layout->addWidget(header);
+
+    toolbar = new Toolbar(this);
+    toolbar->setFixedSize(toolbar->sizeHint());
+    toolbar->setWindowOpacity(1.0);
+    toolbar->hide();
+
+    editor = new QTextEdit(this);
+    editor->setAcceptRichText(true);
+    editor->setFrameShape(QFrame::NoFrame);
+    editor->viewport()->setAutoFillBackground(false);
+    _apply_editor_background();
+    editor->setFontPointSize(note.font_size);
+    editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(editor, &QTextEdit::customContextMenuRequested, this,
+            &StickyNote::_show_context_menu);
+    layout->addWidget(editor, 1);
+
+    _resize_handle = new ResizeHandle(this);
+    layout->addWidget(_resize_handle, 0, Qt::AlignBottom | Qt::AlignRight);
+
+    setMouseTracking(true);
+    editor->setMouseTracking(true);
+    editor->viewport()->setMouseTracking(true);
+    editor->installEventFilter(this);
+    editor->viewport()->installEventFilter(this);
+    _connect_toolbar();
+}
+
+void StickyNote::_build_header() {
+    header = new HeaderBar(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(6, 2, 6, 2);
+    row->setSpacing(4);
+    const auto make_button = [this](const QString& text, const QString& tooltip,
+                                    const char* declarations) {
+        auto* button = new QPushButton(text, header);
+        button->setToolTip(tooltip);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(header_button_style(declarations));
+        return button;
+    };
+    toggle_button = make_button(QStringLiteral("•••"), QStringLiteral("Панель оформления"),
+                                "font-size: 14px; padding: 0px 4px;");
+    new_button = make_button(QStringLiteral("+"), QStringLiteral("Новая заметка"),
+                             "font-size: 16px; font-weight: bold; padding: 0px 6px;");
+    close_button = make_button(QStringLiteral("×"), QStringLiteral("Скрыть"),
+                               "font-size: 16px; padding: 0px 4px;");
+    row->addWidget(toggle_button);
+    row->addWidget(new_button);
+    row->addStretch();
+    row->addWidget(close_button);
+    connect(toggle_button, &QPushButton::clicked, this, &StickyNote::toggle_toolbar);
+    connect(new_button, &QPushButton::clicked, this, &StickyNote::new_note_requested);
+    connect(close_button, &QPushButton::clicked, this, &StickyNote::hide_note);
+}
+
+void StickyNote::_apply_editor_background() {
+    editor->setStyleSheet(EDITOR_STYLE.arg(note.text_color));
+    editor->viewport()->setStyleSheet(QStringLiteral("background-color: transparent;"));
+}
+
+void StickyNote::_load_note() {
+    setGeometry(note.x, note.y, note.width, note.height);
+    if (note.content.isEmpty()) {
+        editor->clear();
+    } else {
+        editor->setHtml(note.content);
+    }
+    toolbar->set_current_colors(QColor(note.background_color), QColor(note.text_color));
+    note.opacity = std::clamp(note.opacity, MIN_OPACITY, 1.0);
+    setWindowOpacity(note.opacity);
+    toolbar->set_opacity_value(static_cast<int>(std::nearbyint(note.opacity * 100)));
+    {
+        const QSignalBlocker quiet(toolbar->font_size_spin);
+        toolbar->font_size_spin->setValue(note.font_size);
+    }
+
+    QTextCharFormat format;
+    format.setForeground(QColor(note.text_color));
+    format.setFontPointSize(note.font_size);
+    format.setFontWeight(note.bold ? QFont::Bold : QFont::Normal);
+    editor->mergeCurrentCharFormat(format);
+    toolbar->set_bold_checked(note.bold);
+    // Connected last, so that loading never schedules a save.
+    connect(editor, &QTextEdit::textChanged, this, &StickyNote::_schedule_save);
+}
+
+void StickyNote::_schedule_save() { _save_timer->start(); }
+
+void StickyNote::set_save_delay(int milliseconds) {
+    const bool pending = _save_timer->isActive();
+    _save_timer->setInterval(milliseconds);
+    if (pending) _save_timer->start();
+}
+
+int StickyNote::save_delay() const { return _save_timer->interval(); }
+
+bool StickyNote::save_pending() const { return _save_timer->isActive(); }
+
+void StickyNote::save_note() {
+    note.content = editor->toHtml();
+    note.x = x();
+    note.y = y();
+    note.width = width();
+    note.height = height();
+    _write_record("Failed to save note id=" + _id_text(),
+                  "Save skipped, database closed (note id=" + _id_text() + ")");
+}
+
+std::string StickyNote::_id_text() const {
+    return note.id ? std::to_string(*note.id) : std::string("None");
+}
+
+void StickyNote::_write_record(const std::string& failure_message,
+                               const std::string& closed_message) {
+    try {
+        database.save_note(note);
+    } catch (const DatabaseClosedError& error) {
+        if (closed_message.empty()) {
+            log_exception(*log(), failure_message, error);
+        } else {
+            log()->debug(closed_message);
+        }
+    } catch (const std::exception& error) {
+        log_exception(*log(), failure_message, error);
+    }
+}
+
+void StickyNote::hide_note() {
+    save_note();
+    hide();
+}
+
+void StickyNote::confirm_delete() {
+    if (settings->confirm_delete() &&
+        dialogs::ask_yes_no(this, QStringLiteral("Удалить заметку"),
+                            QStringLiteral("Удалить эту заметку безвозвратно?")) !=
+            QMessageBox::Yes) {
+        return;
+    }
+    Q_EMIT delete_requested(this);
+}
+
+void StickyNote::_show_context_menu(QPoint position) {
+    std::unique_ptr<QMenu> menu(editor->createStandardContextMenu());
+    translate_context_menu(menu.get());
+    menu->exec(editor->viewport()->mapToGlobal(position));
+}
+
+int StickyNote::highlight(const QString& query, bool regex) {
+    return apply_highlight(editor, query, regex);
+}
+
+void StickyNote::clear_highlight() { editor->setExtraSelections({}); }
+
+void StickyNote::reveal() {
+    show();
+    raise();
+    activateWindow();
+    editor->setFocus();
+}
+
+void StickyNote::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath body;
+    body.addRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), 10, 10);
+    const QColor background(note.background_color);
+    painter.fillPath(body, background);
+    painter.setPen(QPen(background.darker(120), 1));
+    painter.drawPath(body);
+}
+
+void StickyNote::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    _ensure_on_screen();
+    _position_toolbar();
+}
+
+void StickyNote::hideEvent(QHideEvent* event) {
+    toolbar->hide();
+    QWidget::hideEvent(event);
+}
+
+void StickyNote::closeEvent(QCloseEvent* event) {
+    save_note();
+    QWidget::closeEvent(event);
+    event->accept();
+}
+
+void StickyNote::set_opacity(int percent) {
+    note.opacity = percent / 100.0;
+    setWindowOpacity(note.opacity);
+    toolbar->set_opacity_value(percent);
+    save_note();
+}
+
+void StickyNote::_repaint_note() {
+    repaint();
+    header->repaint();
+    editor->repaint();
+    editor->viewport()->repaint();
+    _restore_content_layers();
+}
+
+void StickyNote::_restore_content_layers() {
+    for (QWidget* layer : {static_cast<QWidget*>(editor), _resize_handle, header}) {
+        layer->raise();
+        layer->update();
+    }
+    if (toolbar->isVisible()) {
+        _position_toolbar();
+        toolbar->raise();
+        toolbar->update();
+    }
+    editor->viewport()->update();
+}

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "models/note.h"
+
+class Database;
+class Settings;
+class Toolbar;
+class QMenu;
+class QPushButton;
+class QTextCharFormat;
+class QTextEdit;
+class QTimer;
+
+inline constexpr int CONTENT_MARGIN = 12;
+inline constexpr int BOTTOM_MARGIN = CONTENT_MARGIN / 2;
+inline constexpr int MIN_WIDTH = 180;
+inline constexpr int MIN_HEIGHT = 120;
+inline constexpr double MIN_OPACITY = 0.2;
+
+// Reach of the resize bands along the window's edges, and how much of a note must lie in a
+// screen's work area to count as visible.
+inline constexpr int EDGE = 10;
+inline constexpr int MIN_VISIBLE_WIDTH = 60;
+inline constexpr int MIN_VISIBLE_HEIGHT = 100;
+
+// Direction bits of an edge or corner under the pointer.
+inline constexpr int WEST = 1;
+inline constexpr int EAST = 2;
+inline constexpr int NORTH = 4;
+inline constexpr int SOUTH = 8;
+
+extern const QString CONTEXT_MENU_STYLE;
+// Lower-case label of a standard editor menu entry (without "&") → its Russian label.
+const QList<QPair<QString, QString>>& context_menu_titles();
+
+// Relabels the editor's standard menu in Russian, drops the entries' icons, restyles it.
+void translate_context_menu(QMenu* menu);
+
+// The edges (direction bits) under a point in window coordinates.
+int hit_test_dirs(QPoint point, int width, int height);
+// The resize cursor for direction bits, or none (the default arrow).
+std::optional<Qt::CursorShape> cursor_for_dirs(int dirs);
+
+// Whether a note rectangle shows enough of itself inside `area` (a screen's work area).
+bool shows_enough_in(const QRect& note, const QRect& area, int min_height);
+
+// One note on the desktop: a frameless, translucent window that paints a rounded body in the
+// note's colour, edits its rich text and writes its record a short pause after typing and at
+// once after everything else.
+class StickyNote : public QWidget {
+    Q_OBJECT
+
+public:
+    StickyNote(Note note, Database& database, Settings* settings = nullptr,
+               QWidget* parent = nullptr);
+    ~StickyNote() override;
+
+    Note note;
+    Database& database;
+    Settings* settings;
+    QWidget* header = nullptr;
+    QPushButton* toggle_button = nullptr;
+    QPushButton* new_button = nullptr;
+    QPushButton* close_button = nullptr;
+    Toolbar* toolbar = nullptr;
+    QTextEdit* editor = nullptr;
+
+    // Copies the editor's HTML and the window's geometry into the record and writes it.
+    // Never throws.
+    void save_note();
+    void set_save_delay(int milliseconds);
+    int save_delay() const;
+    bool save_pending() const;
+    void hide_note();
+    void confirm_delete();
+    int highlight(const QString& query, bool regex = false);
+    void clear_highlight();
+    void reveal();
+
+    // Moving and resizing.
+    void begin_move(QPoint global_point);
+    bool moving() const { return _drag_offset.has_value(); }
+    void move_to(QPoint global_point);
+    bool finish_move();
+    int _hit_test(QPoint window_point) const;
+    void begin_resize(QPoint global_point, int dirs = SOUTH | EAST);
+    bool resizing() const { return _resize.has_value(); }
+    void apply_resize(QPoint global_point);
+    bool finish_resize();
+    QPoint _to_window_pos(QObject* source, QPoint point) const;
+    void _ensure_on_screen();
+
+    // Painting, opacity and formatting.
+    void set_opacity(int percent);
+    void _repaint_note();
+    void _restore_content_layers();
+    void set_background_color(const QColor& color);
+    void set_text_color(const QColor& color);
+    void set_font_size(int points);
+    void set_bold(bool bold);
+    void _merge_format(const QTextCharFormat& format, bool whole_note = true);
+    void _refresh_picker_current();
+    void toggle_toolbar();
+    void _position_toolbar();
+
+Q_SIGNALS:
+    void delete_requested(StickyNote* window);
+    void new_note_requested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct ResizeState {
+        QRect start_geometry;
+        QPoint start_point;
+        int dirs;
+    };
+
+    void _build_ui();
+    void _build_header();
+    void _connect_toolbar();
+    void _load_note();
+    void _apply_editor_background();
+    void _schedule_save();
+    void _show_context_menu(QPoint position);
+    // Writes the record as it stands (without copying the editor's content). A closed
+    // database is logged at debug level with `closed_message` when one is given.
+    void _write_record(const std::string& failure_message,
+                       const std::string& closed_message = {});
+    std::string _id_text() const;
+    void _update_hover_cursor(QPoint window_point, Qt::CursorShape fallback, bool unset_fallback);
+
+    std::unique_ptr<Settings> _own_settings;
+    QWidget* _resize_handle = nullptr;
+    QTimer* _save_timer = nullptr;
+    std::optional<QPoint> _drag_offset;
+    std::optional<ResizeState> _resize;
+};

@@ -1,0 +1,92 @@
+// The note's formatting operations and the placement of its toolbar.
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "widgets/color_picker.h"
+#include "widgets/sticky_note.h"
+#include "widgets/toolbar.h"
+
+void StickyNote::set_background_color(const QColor& color) {
+    note.background_color = color.name();
+    _apply_editor_background();
+    toolbar->set_background_color(color);
+    _refresh_picker_current();
+    _repaint_note();
+    // Once more after the events pending now, so no surface keeps the old colour.
+    QTimer::singleShot(0, this, &StickyNote::_repaint_note);
+    save_note();
+}
+
+void StickyNote::set_text_color(const QColor& color) {
+    note.text_color = color.name();
+    _apply_editor_background();
+    QTextCharFormat format;
+    format.setForeground(color);
+    _merge_format(format);
+    toolbar->set_text_color(color);
+    _refresh_picker_current();
+    save_note();
+}
+
+void StickyNote::set_font_size(int points) {
+    note.font_size = points;
+    QTextCharFormat format;
+    format.setFontPointSize(points);
+    _merge_format(format);
+    save_note();
+}
+
+void StickyNote::set_bold(bool bold) {
+    note.bold = bold;
+    QTextCharFormat format;
+    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    _merge_format(format, false);
+    save_note();
+}
+
+void StickyNote::_merge_format(const QTextCharFormat& format, bool whole_note) {
+    QTextCursor cursor = editor->textCursor();
+    if (cursor.hasSelection()) {
+        cursor.mergeCharFormat(format);
+    } else if (whole_note) {
+        QTextCursor everything(editor->document());
+        everything.select(QTextCursor::Document);
+        everything.mergeCharFormat(format);
+    }
+    editor->mergeCurrentCharFormat(format);
+}
+
+void StickyNote::_refresh_picker_current() {
+    ColorPopup* popup = toolbar->popup();
+    if (popup == nullptr) return;
+    popup->set_current(QColor(popup->for_text() ? note.text_color : note.background_color));
+}
+
+void StickyNote::toggle_toolbar() {
+    if (toolbar->isVisible()) {
+        toolbar->hide();
+        return;
+    }
+    _position_toolbar();
+    toolbar->show();
+    toolbar->raise();
+    toolbar->update();
+}
+
+void StickyNote::_position_toolbar() {
+    QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    toolbar->move(toolbar_position(geometry(), toolbar->size(), screen->availableGeometry()));
+}
+
+void StickyNote::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (toolbar != nullptr && toolbar->isVisible()) {
+        _position_toolbar();
+        toolbar->raise();
+    }
+}

@@ -1,0 +1,231 @@
+// Moving, resizing and keeping a note window on a screen.
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTextEdit>
+
+#include "logging_config.h"
+#include "widgets/sticky_note.h"
+
+namespace {
+
+int area_right(const QRect& area) { return area.left() + area.width() - 1; }
+int area_bottom(const QRect& area) { return area.top() + area.height() - 1; }
+
+QScreen* screen_for_stray_note(const QRect& note) {
+    if (QScreen* containing = QGuiApplication::screenAt(note.center())) return containing;
+    if (QScreen* primary = QGuiApplication::primaryScreen()) return primary;
+    return QGuiApplication::screens().value(0);
+}
+
+}  // namespace
+
+int hit_test_dirs(QPoint point, int width, int height) {
+    int dirs = 0;
+    if (point.y() <= EDGE) dirs |= NORTH;
+    if (point.y() >= height - EDGE) dirs |= SOUTH;
+    if (point.x() <= EDGE) dirs |= WEST;
+    if (point.x() >= width - EDGE) dirs |= EAST;
+    return dirs;
+}
+
+std::optional<Qt::CursorShape> cursor_for_dirs(int dirs) {
+    switch (dirs) {
+        case WEST | EAST:
+        case WEST:
+        case EAST: return Qt::SizeHorCursor;
+        case NORTH | SOUTH:
+        case NORTH:
+        case SOUTH: return Qt::SizeVerCursor;
+        case NORTH | WEST:
+        case SOUTH | EAST: return Qt::SizeFDiagCursor;
+        case NORTH | EAST:
+        case SOUTH | WEST: return Qt::SizeBDiagCursor;
+        default: return std::nullopt;
+    }
+}
+
+bool shows_enough_in(const QRect& note, const QRect& area, int min_height) {
+    const QRect visible = note.intersected(area);
+    const int visible_width = visible.isEmpty() ? 0 : visible.width();
+    const int visible_height = visible.isEmpty() ? 0 : visible.height();
+    return visible_width >= MIN_VISIBLE_WIDTH && note.top() >= area.top() &&
+           visible_height >= min_height;
+}
+
+void StickyNote::begin_move(QPoint global_point) {
+    _resize.reset();
+    _drag_offset = global_point - pos();
+}
+
+void StickyNote::move_to(QPoint global_point) {
+    if (!_drag_offset) return;
+    move(global_point - *_drag_offset);
+    if (toolbar->isVisible()) _position_toolbar();
+}
+
+bool StickyNote::finish_move() {
+    if (!_drag_offset) return false;
+    _drag_offset.reset();
+    note.x = x();
+    note.y = y();
+    _write_record("Failed to save note position id=" + _id_text());
+    return true;
+}
+
+int StickyNote::_hit_test(QPoint window_point) const {
+    return hit_test_dirs(window_point, width(), height());
+}
+
+void StickyNote::begin_resize(QPoint global_point, int dirs) {
+    _drag_offset.reset();
+    _resize = ResizeState{geometry(), global_point, dirs == 0 ? (SOUTH | EAST) : dirs};
+}
+
+void StickyNote::apply_resize(QPoint global_point) {
+    if (!_resize) return;
+    const QRect start = _resize->start_geometry;
+    const int dirs = _resize->dirs;
+    const int dx = global_point.x() - _resize->start_point.x();
+    const int dy = global_point.y() - _resize->start_point.y();
+    int left = start.x();
+    int top = start.y();
+    int new_width = start.width();
+    int new_height = start.height();
+    if (dirs & SOUTH) new_height = start.height() + dy;
+    if (dirs & NORTH) {
+        top = start.y() + dy;
+        new_height = start.height() - dy;
+    }
+    if (dirs & EAST) new_width = start.width() + dx;
+    if (dirs & WEST) {
+        left = start.x() + dx;
+        new_width = start.width() - dx;
+    }
+    // The edge opposite the dragged one never moves, also at the minimum size.
+    if (new_width < MIN_WIDTH) {
+        if (dirs & WEST) left = start.x() + start.width() - MIN_WIDTH;
+        new_width = MIN_WIDTH;
+    }
+    if (new_height < MIN_HEIGHT) {
+        if (dirs & NORTH) top = start.y() + start.height() - MIN_HEIGHT;
+        new_height = MIN_HEIGHT;
+    }
+    setGeometry(left, top, new_width, new_height);
+}
+
+bool StickyNote::finish_resize() {
+    if (!_resize) return false;
+    _resize.reset();
+    note.x = x();
+    note.y = y();
+    note.width = width();
+    note.height = height();
+    _write_record("Failed to save note size id=" + _id_text());
+    return true;
+}
+
+QPoint StickyNote::_to_window_pos(QObject* source, QPoint point) const {
+    const QWidget* from = source == editor ? static_cast<QWidget*>(editor) : editor->viewport();
+    return from->mapTo(this, point);
+}
+
+void StickyNote::_update_hover_cursor(QPoint window_point, Qt::CursorShape fallback,
+                                      bool unset_fallback) {
+    if (const auto shape = cursor_for_dirs(_hit_test(window_point))) {
+        setCursor(*shape);
+    } else if (unset_fallback) {
+        unsetCursor();
+    } else {
+        setCursor(fallback);
+    }
+}
+
+void StickyNote::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        const int dirs = _hit_test(event->position().toPoint());
+        if (dirs != 0) {
+            begin_resize(event->globalPosition().toPoint(), dirs);
+            event->accept();
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void StickyNote::mouseMoveEvent(QMouseEvent* event) {
+    if (resizing()) {
+        apply_resize(event->globalPosition().toPoint());
+        event->accept();
+        return;
+    }
+    if (moving()) {
+        move_to(event->globalPosition().toPoint());
+        event->accept();
+        return;
+    }
+    _update_hover_cursor(event->position().toPoint(), Qt::ArrowCursor, true);
+    QWidget::mouseMoveEvent(event);
+}
+
+void StickyNote::mouseReleaseEvent(QMouseEvent* event) {
+    if (finish_resize()) {
+        event->accept();
+        return;
+    }
+    finish_move();
+    QWidget::mouseReleaseEvent(event);
+}
+
+bool StickyNote::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != editor && watched != editor->viewport()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+        case QEvent::MouseMove: {
+            if (resizing() || moving()) return false;
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            _update_hover_cursor(_to_window_pos(watched, mouse->position().toPoint()),
+                                 Qt::IBeamCursor, false);
+            return false;
+        }
+        case QEvent::MouseButtonPress: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton) return false;
+            const int dirs = _hit_test(_to_window_pos(watched, mouse->position().toPoint()));
+            if (dirs == 0) return false;
+            begin_resize(mouse->globalPosition().toPoint(), dirs);
+            return true;
+        }
+        case QEvent::MouseButtonRelease: return finish_resize();
+        default: return false;
+    }
+}
+
+void StickyNote::_ensure_on_screen() {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty()) return;
+    const int w = note.width >= MIN_WIDTH ? note.width : DEFAULT_WIDTH;
+    const int h = note.height >= MIN_HEIGHT ? note.height : DEFAULT_HEIGHT;
+    const QRect wanted(note.x, note.y, w, h);
+    const int min_height = std::min(MIN_VISIBLE_HEIGHT, h);
+    for (QScreen* screen : screens) {
+        if (!shows_enough_in(wanted, screen->availableGeometry(), min_height)) continue;
+        if (geometry() != wanted) setGeometry(wanted);
+        return;
+    }
+    const QRect area = screen_for_stray_note(wanted)->availableGeometry();
+    const int new_x = std::max(area.left(), std::min(note.x, area_right(area) - w + 1));
+    const int new_y = std::max(area.top(), std::min(note.y, area_bottom(area) - h + 1));
+    if (new_x != note.x || new_y != note.y || w != note.width || h != note.height) {
+        setGeometry(new_x, new_y, w, h);
+        note.x = new_x;
+        note.y = new_y;
+        note.width = w;
+        note.height = h;
+        _write_record("Failed to save repositioned note id=" + _id_text(),
+                      "Reposition not saved, database closed id=" + _id_text());
+    } else if (pos() != QPoint(new_x, new_y)) {
+        setGeometry(new_x, new_y, w, h);
+    }
+}

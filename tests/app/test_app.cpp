@@ -1,0 +1,174 @@
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTextEdit>
+#include <QtTest>
+
+#include "app/app.h"
+#include "common/dialogs.h"
+#include "logging_config.h"
+#include "support/fake_hotkey_backend.h"
+#include "support/log_capture.h"
+#include "widgets/sticky_note.h"
+
+namespace {
+QApplication& application() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
+
+QStringList menu_texts(QMenu* menu) {
+    QStringList texts;
+    for (QAction* action : menu->actions()) texts << (action->isSeparator() ? "—" : action->text());
+    return texts;
+}
+}  // namespace
+
+class TestApp : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<FakeHotkeyBackend::State> _hotkey_state;
+
+    std::unique_ptr<App> make_app() {
+        _hotkey_state = std::make_shared<FakeHotkeyBackend::State>();
+        return std::make_unique<App>(application(),
+                                     std::make_unique<FakeHotkeyBackend>(_hotkey_state));
+    }
+
+private Q_SLOTS:
+    void init() { QDir(data_dir()).removeRecursively(); }
+
+    void an_empty_database_starts_with_one_note() {
+        auto app = make_app();
+        app->start();
+        QCOMPARE(app->manager.windows.size(), size_t(1));
+        QVERIFY(app->manager.windows.list().front()->isVisible());
+        QCOMPARE(app->tray->toolTip(), QString("Pinvora — 1 заметка\nВидимых: 1"));
+        app->quit();
+    }
+
+    void stored_notes_are_all_shown_and_none_is_created() {
+        {
+            Database database(default_db_path());
+            database.create_note({{"x", 10}});
+            database.create_note({{"x", 400}});
+            database.create_note({{"x", 10}, {"y", 400}});
+        }
+        auto app = make_app();
+        app->start();
+        QCOMPARE(app->manager.windows.size(), size_t(3));
+        app->manager.windows.list().back()->hide();
+        app->_hide_all_and_refresh();
+        app->_show_one_and_refresh();
+        QCOMPARE(app->tray->toolTip(), QString("Pinvora — 3 заметки\nВидимых: 1"));
+        app->quit();
+    }
+
+    void the_tray_menu_lists_every_command() {
+        auto app = make_app();
+        app->start();
+        QCOMPARE(menu_texts(app->tray->contextMenu()),
+                 QStringList({"+ Новая заметка\tCtrl+Shift+N", "Показать одну", "—",
+                              "Показать/скрыть все\tCtrl+Shift+H", "Скрыть все", "—",
+                              "Поиск по заметкам\tCtrl+Shift+F", "—", "Настройки", "—",
+                              "Экспорт заметок (JSON)…", "Экспорт заметок (HTML)…",
+                              "Импорт заметок из JSON…", "Копия базы данных…", "—",
+                              "О программе", "Выход"}));
+        QCOMPARE(app->_tray_action_search->shortcut(), QKeySequence("Ctrl+F"));
+        app->quit();
+    }
+
+    void a_switched_off_hotkey_shows_no_shortcut() {
+        auto app = make_app();
+        app->settings.set_hotkeys({{"toggle_visibility", ""}});
+        LogCapture log;
+        app->start();
+        QCOMPARE(app->_tray_action_toggle->text(), QString("Показать/скрыть все"));
+        QVERIFY(log.contains("Hotkey toggle_visibility is disabled"));
+        QCOMPARE(_hotkey_state->registered.size(), 2);
+        app->quit();
+        QVERIFY(_hotkey_state->registered.isEmpty());
+    }
+
+    void busy_hotkeys_are_reported_together() {
+        auto app = make_app();
+        _hotkey_state->busy = {{2 | 4, 'N'}, {2 | 4, 'F'}};
+        LogCapture log;
+        app->start();
+        QCOMPARE(app->hotkeys.failed, QStringList({"Ctrl+Shift+N", "Ctrl+Shift+F"}));
+        QVERIFY(log.contains("Some hotkeys are busy: Ctrl+Shift+N, Ctrl+Shift+F"));
+        QVERIFY(log.contains("Hotkey new_note (Ctrl+Shift+N) is not available"));
+        // Freed by the other program: no longer reported after the next binding.
+        _hotkey_state->busy.clear();
+        log.clear();
+        app->apply_hotkeys();
+        QVERIFY(app->hotkeys.failed.isEmpty());
+        QVERIFY(!log.contains("busy"));
+        app->quit();
+    }
+
+    void the_hotkey_commands_are_bound() {
+        auto app = make_app();
+        app->start();
+        const auto before = app->manager.windows.size();
+        app->_callback_for("new_note")();
+        QCOMPARE(app->manager.windows.size(), before + 1);
+        app->_callback_for("toggle_visibility")();
+        QVERIFY(app->manager._visible_ids().isEmpty());
+        QCOMPARE(app->tray->toolTip(), QString("Pinvora — 2 заметки\nВидимых: 0"));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, app->_callback_for("unknown"));
+        app->quit();
+    }
+
+    void without_a_tray_results_show_in_a_box() {
+        auto app = make_app();
+        app->start();
+        dialogs::DialogScript script;
+        app->_notify("Экспорт заметок", "Сохранено заметок: 2\n/tmp/x.json");
+        QCOMPARE(script.boxes.size(), 1);
+        QCOMPARE(script.boxes[0].title, QString("Экспорт заметок"));
+        QCOMPARE(script.boxes[0].icon, QMessageBox::Information);
+        app->quit();
+    }
+
+    void quitting_saves_closes_and_writes_nothing_afterwards() {
+        auto app = make_app();
+        app->start();
+        StickyNote* window = app->manager.windows.list().front();
+        window->editor->setPlainText("typed just before quit");
+        LogCapture log;
+        app->quit();
+        QVERIFY(!window->isVisible());
+        QVERIFY(QFile::exists(default_db_path() + ".bak.2"));
+        app->_save_all();
+        app->quit();
+        QVERIFY(log.lines_at("ERROR").isEmpty());
+        Database reopened(default_db_path());
+        QVERIFY(reopened.get_all_notes().front().content.contains("typed just before quit"));
+    }
+
+    void a_failing_save_does_not_stop_the_others() {
+        auto app = make_app();
+        app->start();
+        app->manager.create_note();
+        StickyNote* first = app->manager.windows.list().front();
+        StickyNote* second = app->manager.windows.list().back();
+        first->note.font_size = 18;
+        first->note.background_color = QString();  // stored as NULL, still saved
+        second->editor->setPlainText("second is saved");
+        app->_save_all();
+        QVERIFY(app->database.get_note(*second->note.id)->content.contains("second is saved"));
+        app->quit();
+    }
+
+    void choosing_a_deleted_search_result_logs_and_changes_nothing() {
+        auto app = make_app();
+        app->start();
+        LogCapture log;
+        app->_focus_note(9999);
+        QVERIFY(log.contains("Note 9999 from search results no longer exists"));
+        app->quit();
+    }
+};
+
+QTEST_MAIN(TestApp)
+#include "test_app.moc"

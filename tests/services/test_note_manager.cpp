@@ -1,0 +1,237 @@
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "services/note_manager.h"
+#include "support/log_capture.h"
+#include "support/note_fixture.h"
+#include "widgets/sticky_note.h"
+
+namespace {
+const QRect FULL_HD(0, 0, 1920, 1080);
+}
+
+class TestNoteManager : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<NoteFixture> _fixture;
+    std::unique_ptr<NoteManager> _manager;
+
+    NoteManager& manager() { return *_manager; }
+    QList<qint64> visible() { return manager()._visible_ids(); }
+    QList<qint64> ids() {
+        QList<qint64> all;
+        for (StickyNote* window : manager().windows.list()) all << *window->note.id;
+        return all;
+    }
+    // Opens `count` stored notes side by side, all shown.
+    void load(int count) {
+        for (int index = 0; index < count; ++index) {
+            _fixture->database->create_note({{"x", 10 + index * 200}, {"y", 10}, {"width", 190}});
+        }
+        manager().load_all();
+    }
+
+private Q_SLOTS:
+    void init() {
+        _fixture = std::make_unique<NoteFixture>();
+        _manager = std::make_unique<NoteManager>(*_fixture->database, nullptr, &_fixture->settings);
+    }
+    void cleanup() {
+        _manager.reset();
+        _fixture.reset();
+    }
+
+    void cascade_data() {
+        QTest::addColumn<QList<QRect>>("occupied");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QPoint>("expected");
+        const QSize note(380, 300);
+        QTest::newRow("first place") << QList<QRect>() << note << FULL_HD << QPoint(120, 120);
+        QTest::newRow("after one") << QList<QRect>{{120, 120, 380, 300}} << note << FULL_HD
+                                   << QPoint(428, 428);
+        QTest::newRow("after two") << QList<QRect>{{120, 120, 380, 300}, {428, 428, 380, 300}}
+                                   << note << FULL_HD << QPoint(736, 736);
+        QTest::newRow("full area") << QList<QRect>{FULL_HD} << note << FULL_HD << QPoint(232, 212);
+        QTest::newRow("oversized note") << QList<QRect>{{0, 0, 10, 10}} << QSize(3000, 2000)
+                                        << FULL_HD << QPoint(0, 0);
+        QTest::newRow("second screen") << QList<QRect>() << note << QRect(1920, 0, 1920, 1080)
+                                       << QPoint(1920, 120);
+    }
+
+    void cascade() {
+        QFETCH(QList<QRect>, occupied);
+        QFETCH(QSize, size);
+        QFETCH(QRect, area);
+        QTEST(cascade_position(occupied, size.width(), size.height(), area), "expected");
+    }
+
+    void cascade_wraps_each_coordinate_on_its_own() {
+        QList<QRect> occupied;
+        QList<QPoint> candidates;
+        // Every candidate taken in turn: the 25th has wrapped in y, the 52nd in x.
+        for (int index = 0; index < 60; ++index) {
+            const QPoint place = cascade_position(occupied, 380, 300, FULL_HD, QPoint(120, 120),
+                                                  28, index + 1);
+            candidates << place;
+            occupied = {FULL_HD};
+        }
+        QCOMPARE(candidates[24], QPoint(792, 12));
+        QCOMPARE(candidates[51], QPoint(8, 768));
+        QCOMPARE(candidates[59], QPoint(232, 212));
+    }
+
+    void overlap_needs_a_shared_pixel() {
+        QVERIFY(rects_overlap({0, 0, 10, 10}, {9, 9, 10, 10}));
+        QVERIFY(!rects_overlap({0, 0, 10, 10}, {10, 0, 10, 10}));
+        QVERIFY(!rects_overlap({0, 0, 10, 10}, {0, 10, 10, 10}));
+    }
+
+    void plural_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("word");
+        for (int n : {0, 5, 11, 12, 14, 20, 111, 112}) QTest::addRow("%d", n) << n << "заметок";
+        for (int n : {1, 21, 101, -1}) QTest::addRow("%d", n) << n << "заметка";
+        for (int n : {2, 4, 22, 104}) QTest::addRow("%d", n) << n << "заметки";
+    }
+
+    void plural() {
+        QFETCH(int, count);
+        QTEST(plural_notes(count), "word");
+    }
+
+    void count_label() { QCOMPARE(notes_count_label(3), QString("Pinvora — 3 заметки")); }
+
+    void loading_opens_every_stored_note_and_signals_once() {
+        QSignalSpy changed(&manager(), &NoteManager::notes_changed);
+        manager().load_all();
+        QCOMPARE(changed.size(), 0);
+        load(3);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(visible(), ids());
+        QCOMPARE(ids().size(), 3);
+        QVERIFY(std::is_sorted(ids().begin(), ids().end()));
+    }
+
+    void new_notes_use_the_new_note_settings_at_a_free_place() {
+        _fixture->settings.set_note_defaults(
+            {{"background_color", "#a8e6cf"}, {"font_size", 30}, {"width", 200}, {"height", 160}});
+        QSignalSpy changed(&manager(), &NoteManager::notes_changed);
+        StickyNote* first = manager().create_note();
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(first->isVisible());
+        const Note stored = *_fixture->database->get_note(*first->note.id);
+        QCOMPARE(stored.background_color, QString("#a8e6cf"));
+        QCOMPARE(stored.font_size, 30);
+        QCOMPARE(QRect(stored.x, stored.y, stored.width, stored.height), QRect(120, 120, 200, 160));
+        QCOMPARE(stored.bold, false);
+        QCOMPARE(stored.opacity, 1.0);
+        StickyNote* second = manager().create_note();
+        QCOMPARE(second->pos(), QPoint(288, 288));
+        // Hidden notes block no place.
+        first->hide();
+        second->hide();
+        QCOMPARE(manager().create_note()->pos(), QPoint(120, 120));
+    }
+
+    void show_one_walks_through_the_notes() {
+        load(3);
+        const QList<qint64> all = ids();
+        manager().show_one();  // all three visible: the first stays
+        QCOMPARE(visible(), QList<qint64>{all[0]});
+        manager().windows.value(all[0])->hide();
+        manager().windows.value(all[1])->show();
+        manager().show_one();
+        QCOMPARE(visible(), QList<qint64>{all[2]});
+        manager().show_one();
+        QCOMPARE(visible(), QList<qint64>{all[0]});
+        manager().hide_all();
+        manager().show_one();
+        QCOMPARE(visible(), QList<qint64>{all[0]});
+    }
+
+    void show_one_toggles_a_single_note() {
+        load(1);
+        manager().show_one();
+        QVERIFY(visible().isEmpty());
+        manager().show_one();
+        QCOMPARE(visible(), ids());
+    }
+
+    void hide_all_remembers_what_show_all_brings_back() {
+        load(3);
+        const QList<qint64> all = ids();
+        manager().windows.value(all[1])->hide();
+        manager().hide_all();
+        QVERIFY(visible().isEmpty());
+        manager().show_all();
+        QCOMPARE(visible(), (QList<qint64>{all[0], all[2]}));
+        // Nothing remembered any more: every note comes back.
+        manager().hide_all();
+        manager().show_all();
+        manager().hide_all();
+        manager().delete_window(manager().windows.value(all[0]));
+        manager().delete_window(manager().windows.value(all[2]));
+        manager().show_all();
+        QCOMPARE(visible(), QList<qint64>{all[1]});
+    }
+
+    void show_all_without_hide_all_shows_everything() {
+        load(2);
+        manager().windows.list().front()->hide();
+        manager().show_all();
+        QCOMPARE(visible(), ids());
+    }
+
+    void deleting_removes_row_then_window() {
+        load(2);
+        QSignalSpy changed(&manager(), &NoteManager::notes_changed);
+        StickyNote* window = manager().windows.list().front();
+        const qint64 id = *window->note.id;
+        manager().delete_window(window);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!manager().windows.contains(id));
+        QVERIFY(!_fixture->database->get_note(id).has_value());
+    }
+
+    void a_failed_delete_keeps_the_window() {
+        load(1);
+        StickyNote* window = manager().windows.list().front();
+        QSignalSpy changed(&manager(), &NoteManager::notes_changed);
+        _fixture->database->close();
+        LogCapture log;
+        manager().delete_window(window);
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(manager().windows.contains(*window->note.id));
+        QVERIFY(window->isVisible());
+        QVERIFY(log.contains("Failed to delete note id=" + QString::number(*window->note.id) +
+                             " from database"));
+    }
+
+    void import_keeps_visible_places_and_finds_free_ones() {
+        QSignalSpy changed(&manager(), &NoteManager::notes_changed);
+        const auto created = manager().import_notes({
+            {{"content", "placed"}, {"x", 300}, {"y", 300}},
+            {{"content", "no place"}},
+            {{"content", "off screen"}, {"x", 5000}, {"y", 100}},
+            {{"content", "mostly above"}, {"x", 100}, {"y", -10}},
+        });
+        QCOMPARE(created.size(), 4);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(created[0]->pos(), QPoint(300, 300));
+        QCOMPARE(created[1]->pos(), QPoint(120, 120));
+        QVERIFY(created[2]->x() < 800);
+        QVERIFY(created[3]->y() >= 0);
+    }
+
+    void import_skips_a_refused_record() {
+        LogCapture log;
+        const auto created = manager().import_notes({{{"content", "good"}}, {{"angle", 3}}});
+        QCOMPARE(created.size(), 1);
+        QVERIFY(log.contains("Failed to import note from file"));
+        QVERIFY(log.contains("Imported 1 notes"));
+    }
+};
+
+QTEST_MAIN(TestNoteManager)
+#include "test_note_manager.moc"

@@ -1,0 +1,191 @@
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QtTest>
+
+#include "common/dialogs.h"
+#include "support/log_capture.h"
+#include "support/note_fixture.h"
+#include "widgets/sticky_note.h"
+#include "widgets/toolbar.h"
+
+class TestStickyNote : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<NoteFixture> _fixture;
+    NoteFixture& fixture() { return *_fixture; }
+
+private Q_SLOTS:
+    void init() {
+        _fixture = std::make_unique<NoteFixture>();
+        fixture().settings.set_confirm_delete(true);
+    }
+    void cleanup() { _fixture.reset(); }
+
+    void loading_and_showing_write_nothing() {
+        const Note note = fixture().stored({{"content", "<p>Привет</p>"}, {"x", 50}, {"y", 60}});
+        const quint64 writes = fixture().database->write_count();
+        StickyNote window(note, *fixture().database, &fixture().settings);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(50);
+        QCOMPARE(fixture().database->write_count(), writes);
+        QVERIFY(!window.save_pending());
+        QCOMPARE(window.editor->toPlainText(), QString("Привет"));
+        QCOMPARE(window.geometry(), QRect(50, 60, 380, 300));
+    }
+
+    void empty_record_opens_an_empty_editor() {
+        Note note = fixture().stored();
+        note.content = QString();
+        StickyNote window(note, *fixture().database, &fixture().settings);
+        QVERIFY(window.editor->toPlainText().isEmpty());
+    }
+
+    void quick_typing_gives_exactly_one_write() {
+        StickyNote window(fixture().stored(), *fixture().database, &fixture().settings);
+        window.set_save_delay(150);
+        const quint64 writes = fixture().database->write_count();
+        for (const char* letter : {"a", "b", "c", "d"}) {
+            window.editor->insertPlainText(letter);
+            QTest::qWait(40);
+        }
+        QCOMPARE(fixture().database->write_count(), writes);
+        QTRY_COMPARE_WITH_TIMEOUT(fixture().database->write_count(), writes + 1, 2000);
+        QTest::qWait(300);
+        QCOMPARE(fixture().database->write_count(), writes + 1);
+        QCOMPARE(fixture().database->get_note(*window.note.id)->content, window.editor->toHtml());
+    }
+
+    void changing_the_delay_restarts_a_pending_save() {
+        StickyNote window(fixture().stored(), *fixture().database, &fixture().settings);
+        window.set_save_delay(100);
+        const quint64 writes = fixture().database->write_count();
+        window.editor->insertPlainText("x");
+        window.set_save_delay(600);
+        QTest::qWait(300);
+        QCOMPARE(fixture().database->write_count(), writes);
+        QVERIFY(window.save_pending());
+        QTRY_COMPARE_WITH_TIMEOUT(fixture().database->write_count(), writes + 1, 2000);
+    }
+
+    void saving_after_close_logs_and_keeps_the_newest_text() {
+        StickyNote window(fixture().stored(), *fixture().database, &fixture().settings);
+        window.editor->setPlainText("newest words");
+        fixture().database->close();
+        LogCapture log;
+        window.save_note();
+        QCOMPARE(log.lines(), QStringList("DEBUG Save skipped, database closed (note id=" +
+                                          QString::number(*window.note.id) + ")"));
+        QCOMPARE(window.note.content, window.editor->toHtml());
+        QVERIFY(window.note.content.contains("newest words"));
+    }
+
+    void closing_and_hiding_save_at_once() {
+        StickyNote window(fixture().stored(), *fixture().database, &fixture().settings);
+        window.show();
+        window.editor->setPlainText("kept on close");
+        window.close();
+        QVERIFY(!window.isVisible());
+        QVERIFY(fixture().database->get_note(*window.note.id)->content.contains("kept on close"));
+        window.show();
+        window.editor->setPlainText("kept on hide");
+        window.close_button->click();
+        QVERIFY(!window.isVisible());
+        QVERIFY(fixture().database->get_note(*window.note.id)->content.contains("kept on hide"));
+    }
+
+    void delete_asks_when_the_settings_say_so_data() {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("emitted");
+        QTest::newRow("yes") << true << int(QMessageBox::Yes) << 1;
+        QTest::newRow("no") << true << int(QMessageBox::No) << 0;
+        QTest::newRow("no question") << false << int(QMessageBox::No) << 1;
+    }
+
+    void delete_asks_when_the_settings_say_so() {
+        QFETCH(bool, confirm);
+        QFETCH(int, answer);
+        fixture().settings.set_confirm_delete(confirm);
+        StickyNote window(fixture().stored(), *fixture().database, &fixture().settings);
+        QSignalSpy requested(&window, &StickyNote::delete_requested);
+        dialogs::DialogScript script;
+        script.answers << static_cast<QMessageBox::StandardButton>(answer);
+        window.toolbar->delete_button->click();
+        QTEST(int(requested.size()), "emitted");
+        QCOMPARE(script.boxes.size(), confirm ? 1 : 0);
+        if (confirm) {
+            QCOMPARE(script.boxes[0].title, QString("Удалить заметку"));
+            QCOMPARE(script.boxes[0].text, QString("Удалить эту заметку безвозвратно?"));
+            QCOMPARE(script.boxes[0].parent, &window);
+        }
+    }
+
+    void context_menu_is_relabelled_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("shortcut kept") << "Cu&t\tCtrl+X" << "Вырезать\tCtrl+X";
+        QTest::newRow("no tab") << "Delete" << "Удалить";
+        QTest::newRow("select all") << "Select &All\tCtrl+A" << "Выделить всё\tCtrl+A";
+        QTest::newRow("unknown") << "Insert Unicode control character"
+                                 << "Insert Unicode control character";
+        QTest::newRow("already Russian") << "&Копировать\tCtrl+C" << "&Копировать\tCtrl+C";
+    }
+
+    void context_menu_is_relabelled() {
+        QFETCH(QString, text);
+        QMenu menu;
+        QAction* action = menu.addAction(QIcon(QPixmap(8, 8)), text);
+        menu.addSeparator();
+        translate_context_menu(&menu);
+        QTEST(action->text(), "expected");
+        QVERIFY(action->icon().isNull());
+        QCOMPARE(menu.styleSheet(), CONTEXT_MENU_STYLE);
+    }
+
+    void opacity_is_clamped_at_load_data() {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<double>("shown");
+        QTest::newRow("too low") << 0.05 << 0.2;
+        QTest::newRow("opaque") << 1.0 << 1.0;
+    }
+
+    void opacity_is_clamped_at_load() {
+        QFETCH(double, stored);
+        QFETCH(double, shown);
+        StickyNote window(fixture().stored({{"opacity", stored}}), *fixture().database,
+                          &fixture().settings);
+        QCOMPARE(window.note.opacity, shown);
+        QVERIFY(qAbs(window.windowOpacity() - shown) <= 1.0 / 255);
+        QCOMPARE(window.toolbar->opacity_slider->value(), qRound(shown * 100));
+        window.save_note();
+        QCOMPARE(fixture().database->get_note(*window.note.id)->opacity, shown);
+    }
+
+    void set_opacity_writes_once() {
+        StickyNote window(fixture().stored(), *fixture().database, &fixture().settings);
+        const quint64 writes = fixture().database->write_count();
+        window.set_opacity(20);
+        QCOMPARE(fixture().database->write_count(), writes + 1);
+        QCOMPARE(window.note.opacity, 0.2);
+        QCOMPARE(window.toolbar->opacity_label->text(), QString("20%"));
+        QVERIFY(qAbs(window.windowOpacity() - 0.2) <= 1.0 / 255);
+        QCOMPARE(fixture().database->get_note(*window.note.id)->opacity, 0.2);
+    }
+
+    void highlight_marks_never_reach_the_saved_html() {
+        StickyNote window(fixture().stored({{"content", "кот и кот"}}), *fixture().database,
+                          &fixture().settings);
+        QCOMPARE(window.highlight("кот"), 2);
+        QCOMPARE(window.editor->extraSelections().size(), 2);
+        window.save_note();
+        QVERIFY(!fixture().database->get_note(*window.note.id)->content.contains("#ffe36e"));
+        window.clear_highlight();
+        QVERIFY(window.editor->extraSelections().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestStickyNote)
+#include "test_sticky_note.moc"

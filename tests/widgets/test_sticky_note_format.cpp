@@ -1,0 +1,163 @@
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QtTest>
+
+#include "support/note_fixture.h"
+#include "widgets/color_picker.h"
+#include "widgets/sticky_note.h"
+#include "widgets/toolbar.h"
+
+namespace {
+QPushButton* swatch_of(ColorPopup* popup, const QString& color) {
+    for (QPushButton* swatch : popup->picker->swatch_buttons()) {
+        if (swatch->toolTip() == color) return swatch;
+    }
+    return nullptr;
+}
+
+QStringList marked_swatches(ColorPopup* popup) {
+    QStringList marked;
+    for (QPushButton* swatch : popup->picker->swatch_buttons()) {
+        if (swatch->property("current").toString() == "true") marked << swatch->toolTip();
+    }
+    return marked;
+}
+
+// The point size of every character of the document, in order.
+QList<qreal> point_sizes(QTextEdit* editor) {
+    QList<qreal> sizes;
+    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            for (int index = 0; index < fragment.length(); ++index) {
+                sizes << fragment.charFormat().fontPointSize();
+            }
+        }
+    }
+    return sizes;
+}
+}  // namespace
+
+class TestStickyNoteFormat : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<NoteFixture> _fixture;
+    std::unique_ptr<StickyNote> _window;
+
+    StickyNote& window() { return *_window; }
+    Note stored() { return *_fixture->database->get_note(*_window->note.id); }
+
+private Q_SLOTS:
+    void init() {
+        _fixture = std::make_unique<NoteFixture>();
+        _window = std::make_unique<StickyNote>(
+            _fixture->stored({{"content", "one two three"}, {"x", 100}, {"y", 100}}),
+            *_fixture->database, &_fixture->settings);
+        window().show();
+        window().toggle_toolbar();
+        QVERIFY(window().toolbar->isVisible());
+    }
+    void cleanup() {
+        _window.reset();
+        _fixture.reset();
+    }
+
+    void picked_background_is_stored_lower_case_and_marked_next_time() {
+        window().toolbar->background_button->click();
+        ColorPopup* popup = window().toolbar->popup();
+        QVERIFY(popup != nullptr && popup->isVisible());
+        QCOMPARE(marked_swatches(popup), QStringList("#FFF4A8"));
+        swatch_of(popup, "#FFD55E")->click();
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(window().note.background_color, QString("#ffd55e"));
+        QCOMPARE(stored().background_color, QString("#ffd55e"));
+        QCOMPARE(window().toolbar->background_button->toolTip(), QString("Цвет фона — #FFD55E"));
+        window().toolbar->background_button->click();
+        QCOMPARE(marked_swatches(window().toolbar->popup()), QStringList("#FFD55E"));
+    }
+
+    void picked_text_colour_reaches_every_character_and_is_marked_next_time() {
+        window().toolbar->text_color_button->click();
+        swatch_of(window().toolbar->popup(), "#123E7A")->click();
+        QCOMPARE(stored().text_color, QString("#123e7a"));
+        QVERIFY(stored().content.contains("#123e7a"));
+        QCOMPARE(window().toolbar->text_color_button->toolTip(), QString("Цвет текста — #123E7A"));
+        window().toolbar->text_color_button->click();
+        QCOMPARE(marked_swatches(window().toolbar->popup()), QStringList("#123E7A"));
+    }
+
+    void font_size_without_selection_reaches_every_character() {
+        window().toolbar->font_size_spin->setValue(24);
+        QCOMPARE(point_sizes(window().editor), QList<qreal>(13, 24));
+        QCOMPARE(stored().font_size, 24);
+        QVERIFY(stored().content.contains("font-size:24pt"));
+    }
+
+    void font_size_with_selection_changes_only_that_word() {
+        QTextCursor cursor = window().editor->textCursor();
+        cursor.setPosition(4);
+        cursor.setPosition(7, QTextCursor::KeepAnchor);
+        window().editor->setTextCursor(cursor);
+        window().toolbar->font_size_spin->setValue(30);
+        const QList<qreal> sizes = point_sizes(window().editor);
+        QCOMPARE(sizes.mid(4, 3), QList<qreal>(3, 30));
+        QVERIFY(!sizes.mid(0, 4).contains(30));
+        QVERIFY(!sizes.mid(7).contains(30));
+    }
+
+    void bold_without_selection_only_changes_what_is_typed_next() {
+        window().toolbar->bold_button->click();
+        QCOMPARE(stored().bold, true);
+        QVERIFY(!stored().content.contains("font-weight:700"));
+        QTextCursor end = window().editor->textCursor();
+        end.movePosition(QTextCursor::End);
+        window().editor->setTextCursor(end);
+        QTest::keyClicks(window().editor, "X");
+        QCOMPARE(window().editor->textCursor().charFormat().fontWeight(), int(QFont::Bold));
+        window().save_note();
+        QVERIFY(stored().content.contains("font-weight:700"));
+    }
+
+    void oversized_font_shows_the_limit_and_keeps_the_record() {
+        StickyNote big(_fixture->stored({{"font_size", 100}}), *_fixture->database,
+                       &_fixture->settings);
+        QCOMPARE(big.toolbar->font_size_spin->value(), 72);
+        QCOMPARE(big.note.font_size, 100);
+        big.save_note();
+        QCOMPARE(_fixture->database->get_note(*big.note.id)->font_size, 100);
+    }
+
+    void hiding_the_note_closes_toolbar_and_palette() {
+        window().toolbar->background_button->click();
+        ColorPopup* popup = window().toolbar->popup();
+        QVERIFY(popup->isVisible());
+        window().hide_note();
+        QVERIFY(!window().toolbar->isVisible());
+        QVERIFY(!popup->isVisible());
+        window().show();
+        QVERIFY(!window().toolbar->isVisible());
+    }
+
+    void toolbar_stands_beside_the_note() {
+        // Offscreen work area: 0, 0, 800 × 800; the note is 380 wide at x = 100.
+        QCOMPARE(window().toolbar->pos(), QPoint(100 + 380 + 8, 100));
+        window().move(350, 120);
+        window().begin_move(QPoint(360, 130));
+        window().move_to(QPoint(400, 130));
+        QCOMPARE(window().toolbar->x(), 390 - window().toolbar->width() - 8);
+    }
+
+    void formatting_is_saved_without_search_marks() {
+        window().highlight("two");
+        window().toolbar->bold_button->click();
+        window().toolbar->font_size_spin->setValue(20);
+        const QString html = stored().content;
+        QVERIFY(html.contains("font-size:20pt"));
+        QVERIFY(!html.contains("#ffe36e"));
+    }
+};
+
+QTEST_MAIN(TestStickyNoteFormat)
+#include "test_sticky_note_format.moc"
