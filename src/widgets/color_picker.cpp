@@ -77,8 +77,8 @@ void ColorPicker::set_current(const QColor& color) {
     _current = color;
     const QString name = color.name();
     for (const auto& [swatch_color, button] : _swatches) {
-        button->setProperty("current", swatch_color == name ? QStringLiteral("true")
-                                                             : QStringLiteral("false"));
+        button->setProperty(
+            "current", swatch_color == name ? QStringLiteral("true") : QStringLiteral("false"));
         // The property rule of the style sheet only applies once the button is polished again.
         button->style()->unpolish(button);
         button->style()->polish(button);
@@ -128,7 +128,9 @@ ColorPopup::ColorPopup(QWidget* parent, bool for_text)
     connect(picker, &ColorPicker::color_selected, this, &ColorPopup::_pass_on);
 }
 
-void ColorPopup::set_current(const QColor& color) { picker->set_current(color); }
+void ColorPopup::set_current(const QColor& color) {
+    picker->set_current(color);
+}
 
 void ColorPopup::_pass_on(const QColor& color) {
     Q_EMIT color_selected(color);

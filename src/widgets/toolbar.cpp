@@ -87,17 +87,25 @@ QPainterPath rounded_path(QRectF rect, qreal radius) {
     return path;
 }
 
-QPushButton* make_button(const QString& text, const QString& object_name, const QString& tooltip,
-                         int width, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    if (!object_name.isEmpty()) button->setObjectName(object_name);
+// Every toolbar button: its tooltip, a fixed size of the bar's height, the pointing hand.
+template <typename Button>
+Button* fit_button(Button* button, const QString& tooltip, int width) {
     button->setToolTip(tooltip);
     button->setFixedSize(width, BTN_H);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 
-QString percent_text(int percent) { return QStringLiteral("%1%").arg(percent); }
+QPushButton* make_button(const QString& text, const QString& object_name, const QString& tooltip,
+                         int width, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(object_name);
+    return fit_button(button, tooltip, width);
+}
+
+QString percent_text(int percent) {
+    return QStringLiteral("%1%").arg(percent);
+}
 
 }  // namespace
 
@@ -169,10 +177,7 @@ Toolbar::Toolbar(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWind
     grid->setVerticalSpacing(4);
     setStyleSheet(TOOLBAR_STYLE);
 
-    background_button = new SwatchButton(this);
-    background_button->setToolTip(QStringLiteral("Цвет фона"));
-    background_button->setFixedSize(40, BTN_H);
-    background_button->setCursor(Qt::PointingHandCursor);
+    background_button = fit_button(new SwatchButton(this), QStringLiteral("Цвет фона"), 40);
     connect(background_button, &QPushButton::clicked, this, &Toolbar::_choose_background);
     grid->addWidget(background_button, 0, 0);
 
@@ -282,19 +287,19 @@ void Toolbar::set_opacity_value(int percent) {
     _update_opacity_label(percent);
 }
 
-void Toolbar::_update_opacity_label(int percent) { opacity_label->setText(percent_text(percent)); }
+void Toolbar::_update_opacity_label(int percent) {
+    opacity_label->setText(percent_text(percent));
+}
 
 void Toolbar::_choose_background() {
-    _open_popup(background_button, &Toolbar::background_color_selected, false,
-                _current_background);
+    _open_popup(background_button, &Toolbar::background_color_selected, false, _current_background);
 }
 
 void Toolbar::_choose_text_color() {
     _open_popup(text_color_button, &Toolbar::text_color_selected, true, _current_text);
 }
 
-void Toolbar::_open_popup(QWidget* anchor, ColorSignal forward, bool for_text,
-                          const QColor& mark) {
+void Toolbar::_open_popup(QWidget* anchor, ColorSignal forward, bool for_text, const QColor& mark) {
     _close_popup();
     auto* palette = new ColorPopup(this, for_text);
     if (mark.isValid()) palette->set_current(mark);
@@ -311,7 +316,9 @@ void Toolbar::_close_popup() {
     palette->close();
 }
 
-void Toolbar::_forget_popup() { _popup = nullptr; }
+void Toolbar::_forget_popup() {
+    _popup = nullptr;
+}
 
 void Toolbar::hideEvent(QHideEvent* event) {
     _close_popup();
@@ -321,7 +328,8 @@ void Toolbar::hideEvent(QHideEvent* event) {
 void Toolbar::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath panel = rounded_path(QRectF(0.5, 0.5, width() - 1, height() - 1), PANEL_RADIUS);
+    const QPainterPath panel =
+        rounded_path(QRectF(0.5, 0.5, width() - 1, height() - 1), PANEL_RADIUS);
     painter.fillPath(panel, QColor(QStringLiteral("#fafafa")));
     painter.setPen(QPen(QColor(0, 0, 0, 110), 1));
     painter.drawPath(panel);

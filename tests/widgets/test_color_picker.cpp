@@ -32,7 +32,9 @@ QList<int> marked(const ColorPicker& picker) {
     return indexes;
 }
 
-QColor color_at(const QSignalSpy& spy, int index) { return spy.at(index).at(0).value<QColor>(); }
+QColor color_at(const QSignalSpy& spy, int index) {
+    return spy.at(index).at(0).value<QColor>();
+}
 
 }  // namespace
 
@@ -89,14 +91,14 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("expected_marked");
         QTest::addColumn<bool>("emitted");
         const QColor none;
-        QTest::newRow("palette colour") << none << QColor("#ffd55e") << QColor(Qt::white)
-                                        << QList<int>{2} << true;
-        QTest::newRow("other colour unmarks") << QColor("#FFF4A8") << QColor("#123457")
-                                              << QColor("#FFF4A8") << QList<int>{} << true;
-        QTest::newRow("cancel keeps marking") << QColor("#FFC49B") << none << QColor("#FFC49B")
-                                              << QList<int>{3} << false;
-        QTest::newRow("cancel without current") << none << none << QColor(Qt::white)
-                                                << QList<int>{} << false;
+        QTest::newRow("palette colour")
+            << none << QColor("#ffd55e") << QColor(Qt::white) << QList<int>{2} << true;
+        QTest::newRow("other colour unmarks")
+            << QColor("#FFF4A8") << QColor("#123457") << QColor("#FFF4A8") << QList<int>{} << true;
+        QTest::newRow("cancel keeps marking")
+            << QColor("#FFC49B") << none << QColor("#FFC49B") << QList<int>{3} << false;
+        QTest::newRow("cancel without current")
+            << none << none << QColor(Qt::white) << QList<int>{} << false;
     }
     void custom_color() {
         QFETCH(QColor, previous);

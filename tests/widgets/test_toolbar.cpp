@@ -65,8 +65,7 @@ private Q_SLOTS:
         QFETCH(bool, for_text);
         QFETCH(int, default_index);
         QFETCH(int, picked_index);
-        QPushButton* opener =
-            for_text ? _toolbar->text_color_button : _toolbar->background_button;
+        QPushButton* opener = for_text ? _toolbar->text_color_button : _toolbar->background_button;
         QSignalSpy picks(_toolbar, for_text ? &Toolbar::text_color_selected
                                             : &Toolbar::background_color_selected);
         QSignalSpy other_picks(_toolbar, for_text ? &Toolbar::background_color_selected
@@ -84,8 +83,8 @@ private Q_SLOTS:
         QCOMPARE(picks.count(), 1);
         QCOMPARE(other_picks.count(), 0);
         const QColor picked = picks.at(0).at(0).value<QColor>();
-        QCOMPARE(picked.name(), (for_text ? TEXT_SWATCHES : BACKGROUND_SWATCHES)[picked_index]
-                                    .toLower());
+        QCOMPARE(picked.name(),
+                 (for_text ? TEXT_SWATCHES : BACKGROUND_SWATCHES)[picked_index].toLower());
         QVERIFY(!first->isVisible());
 
         // The note shows the pick back on the toolbar; the next palette starts from it.
