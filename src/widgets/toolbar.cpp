@@ -1,0 +1,336 @@
+#include "widgets/toolbar.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHideEvent>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QScreen>
+#include <QSlider>
+#include <QSpinBox>
+#include <algorithm>
+
+#include "services/settings.h"
+#include "widgets/color_picker.h"
+
+namespace {
+
+constexpr int POPUP_GAP = 6;
+constexpr int TOOLBAR_GAP = 8;
+constexpr int POPUP_MIN_HEIGHT = 160;
+constexpr int POPUP_SCREEN_MARGIN = 16;
+
+const QColor DEFAULT_BACKGROUND(QStringLiteral("#FFF4A8"));
+const QColor DEFAULT_TEXT(QStringLiteral("#222222"));
+
+const QString TOOLBAR_STYLE = QStringLiteral(
+    "Toolbar { color: #1f1f1f; }"
+    "QPushButton { color: #1f1f1f; background: #ffffff; border: 1px solid rgba(0,0,0,95); "
+    "border-radius: 5px; padding: 0 6px; font-size: 12px; }"
+    "QPushButton:hover { background: #f0f0f2; border-color: #1a1a1a; }"
+    "QPushButton:pressed { background: #e2e2e6; }"
+    "QPushButton:checked { background: #ffe07a; border: 1px solid #a97c00; }"
+    "QPushButton#boldButton { font-weight: 700; font-size: 13px; padding: 0; }"
+    "QPushButton#stepButton { font-size: 14px; font-weight: 700; padding: 0; }"
+    "QPushButton#deleteButton { background: #c0392b; border: 1px solid #8e2a1e; padding: 0; }"
+    "QPushButton#deleteButton:hover { background: #d64534; border-color: #6f2117; }"
+    "QPushButton#deleteButton:pressed { background: #a52f23; }"
+    "QSpinBox, QLabel { color: #1f1f1f; font-size: 12px; }"
+    "QSpinBox { background: #ffffff; border: 1px solid rgba(0,0,0,95); border-radius: 5px; "
+    "padding: 0 4px; min-width: 36px; }"
+    "QSlider::groove:horizontal { height: 4px; background: #d6d6d9; border-radius: 2px; }"
+    "QSlider::handle:horizontal { width: 12px; margin: -4px 0; background: #ffffff; "
+    "border: 1px solid #6f6f6f; border-radius: 6px; }"
+    "QSlider::sub-page:horizontal { background: #c99a00; border-radius: 2px; }");
+
+const QString SPIN_STYLE = QStringLiteral(
+    "QSpinBox { background: #ffffff; border: 1px solid rgba(0,0,0,95); border-radius: 5px; "
+    "font-size: 13px; padding: 0 4px; min-width: 36px; }"
+    "QSpinBox::up-button, QSpinBox::down-button { width: 0; height: 0; }");
+
+const QString SWATCH_STYLE =
+    QStringLiteral(
+        "QPushButton#swatchBackdrop { padding: 0; border: 1px solid rgba(0,0,0,110); "
+        "border-radius: %1px; background: #ffffff; }"
+        "QPushButton#swatchBackdrop:hover { border-color: #1a1a1a; }")
+        .arg(SWATCH_RADIUS);
+
+const QString TEXT_BUTTON_STYLE = QStringLiteral(
+    "color: %1; font-weight: 700; font-size: 13px; padding: 0; background: #ffffff; "
+    "border: 1px solid rgba(0,0,0,95); border-radius: 5px;");
+
+// A window of this size goes right of the anchor rectangle where it fits in the area, else left
+// of it where that does not leave the area, else as far right as the area allows; its top is
+// `top` unless the window would then end below the area.
+QPoint beside(QRect anchor, int top, QSize size, QRect area, int gap) {
+    const int right = anchor.x() + anchor.width() + gap;
+    const int left = anchor.x() - size.width() - gap;
+    int x = right;
+    if (right + size.width() > area.right() + 1) {
+        x = left >= area.left()
+                ? left
+                : std::min(std::max(right, area.left()), area.right() - size.width() + 1);
+    }
+    int y = top;
+    if (y + size.height() > area.bottom() + 1) {
+        y = std::max(area.top(), area.bottom() - size.height() + 1);
+    }
+    return {x, y};
+}
+
+QPainterPath rounded_path(QRectF rect, qreal radius) {
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+// Every toolbar button: its tooltip, a fixed size of the bar's height, the pointing hand.
+template <typename Button>
+Button* fit_button(Button* button, const QString& tooltip, int width) {
+    button->setToolTip(tooltip);
+    button->setFixedSize(width, BTN_H);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QPushButton* make_button(const QString& text, const QString& object_name, const QString& tooltip,
+                         int width, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(object_name);
+    return fit_button(button, tooltip, width);
+}
+
+QString percent_text(int percent) {
+    return QStringLiteral("%1%").arg(percent);
+}
+
+}  // namespace
+
+QPoint popup_position(QSize palette, QRect panel, int anchor_top, QRect area) {
+    return beside(panel, anchor_top, palette, area, POPUP_GAP);
+}
+
+int popup_max_height(QRect area) {
+    return std::max(POPUP_MIN_HEIGHT, area.height() - POPUP_SCREEN_MARGIN);
+}
+
+void place_popup(QWidget* popup, QWidget* anchor) {
+    popup->adjustSize();
+    const QWidget* panel = anchor->window();
+    const QRect panel_rect = panel->geometry();
+    QScreen* screen =
+        QGuiApplication::screenAt(QPoint(panel_rect.x() + panel_rect.width() / 2, panel_rect.y()));
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    popup->setMaximumHeight(popup_max_height(area));
+    popup->move(
+        popup_position(popup->size(), panel_rect, anchor->mapToGlobal(QPoint(0, 0)).y(), area));
+    popup->show();
+}
+
+QPoint toolbar_position(QRect note, QSize toolbar, QRect area) {
+    return beside(note, note.y(), toolbar, area, TOOLBAR_GAP);
+}
+
+QIcon trash_icon(const QString& color) {
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(color));
+    painter.drawRoundedRect(QRectF(2, 3, 12, 2), 1, 1);  // lid
+    painter.drawRoundedRect(QRectF(5, 1, 6, 2), 1, 1);   // handle
+    painter.drawRoundedRect(QRectF(3, 6, 10, 9), 1, 1);  // can
+    painter.end();
+    return QIcon(QPixmap::fromImage(image));
+}
+
+SwatchButton::SwatchButton(QWidget* parent) : QPushButton(parent), _color(DEFAULT_BACKGROUND) {
+    setObjectName(QStringLiteral("swatchBackdrop"));
+    setStyleSheet(SWATCH_STYLE);
+}
+
+void SwatchButton::set_swatch_color(const QColor& color) {
+    _color = color;
+    update();
+}
+
+void SwatchButton::paintEvent(QPaintEvent* event) {
+    QPushButton::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(rounded_path(QRectF(3.5, 3.5, width() - 7, height() - 7), SWATCH_RADIUS - 2),
+                     _color);
+}
+
+Toolbar::Toolbar(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
+    setAttribute(Qt::WA_StyledBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(8, 6, 8, 6);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(4);
+    setStyleSheet(TOOLBAR_STYLE);
+
+    background_button = fit_button(new SwatchButton(this), QStringLiteral("Цвет фона"), 40);
+    connect(background_button, &QPushButton::clicked, this, &Toolbar::_choose_background);
+    grid->addWidget(background_button, 0, 0);
+
+    text_color_button = make_button(QStringLiteral("A"), QStringLiteral("textColorButton"),
+                                    QStringLiteral("Цвет текста"), BTN_H, this);
+    connect(text_color_button, &QPushButton::clicked, this, &Toolbar::_choose_text_color);
+    grid->addWidget(text_color_button, 0, 1);
+
+    font_minus = make_button(QStringLiteral("−"), QStringLiteral("stepButton"),
+                             QStringLiteral("Уменьшить текст"), BTN_H, this);
+    grid->addWidget(font_minus, 0, 2);
+
+    font_size_spin = new QSpinBox(this);
+    font_size_spin->setRange(FONT_SIZE_RANGE.low, FONT_SIZE_RANGE.high);
+    font_size_spin->setValue(18);
+    font_size_spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    font_size_spin->setAlignment(Qt::AlignCenter);
+    font_size_spin->setContentsMargins(0, 0, 0, 0);
+    font_size_spin->setStyleSheet(SPIN_STYLE);
+    font_size_spin->setToolTip(QStringLiteral("Размер шрифта"));
+    font_size_spin->setFixedSize(40, BTN_H);
+    connect(font_size_spin, &QSpinBox::valueChanged, this, &Toolbar::font_size_changed);
+    connect(font_minus, &QPushButton::clicked, font_size_spin, &QSpinBox::stepDown);
+    grid->addWidget(font_size_spin, 0, 3);
+
+    font_plus = make_button(QStringLiteral("+"), QStringLiteral("stepButton"),
+                            QStringLiteral("Увеличить текст"), BTN_H, this);
+    connect(font_plus, &QPushButton::clicked, font_size_spin, &QSpinBox::stepUp);
+    grid->addWidget(font_plus, 0, 4);
+
+    bold_button = make_button(QStringLiteral("B"), QStringLiteral("boldButton"),
+                              QStringLiteral("Жирный"), BTN_H, this);
+    bold_button->setCheckable(true);
+    connect(bold_button, &QPushButton::toggled, this, &Toolbar::bold_toggled);
+    grid->addWidget(bold_button, 0, 5);
+
+    delete_button = make_button(QString(), QStringLiteral("deleteButton"),
+                                QStringLiteral("Удалить заметку"), BTN_H + 4, this);
+    delete_button->setIcon(trash_icon());
+    delete_button->setIconSize(QSize(12, 12));
+    connect(delete_button, &QPushButton::clicked, this, &Toolbar::delete_requested);
+    grid->addWidget(delete_button, 0, 6);
+
+    opacity_title = new QLabel(QStringLiteral("Прозрачность"), this);
+    opacity_title->setToolTip(QStringLiteral("Прозрачность заметки"));
+    // At least 82 wide, and never narrower than its text in the styled font (the label's size
+    // hint polishes it first): the expanding slider beside it would squeeze it to its minimum.
+    opacity_title->setMinimumWidth(std::max(82, opacity_title->sizeHint().width()));
+    grid->addWidget(opacity_title, 1, 0, 1, 2);
+
+    opacity_slider = new QSlider(Qt::Horizontal, this);
+    opacity_slider->setRange(20, 100);
+    opacity_slider->setValue(100);
+    opacity_slider->setToolTip(QStringLiteral("Прозрачность"));
+    opacity_slider->setMinimumWidth(60);
+    opacity_slider->setMaximumWidth(110);
+    opacity_slider->setFixedHeight(BTN_H);
+    connect(opacity_slider, &QSlider::valueChanged, this, &Toolbar::_update_opacity_label);
+    connect(opacity_slider, &QSlider::valueChanged, this, &Toolbar::opacity_changed);
+    grid->addWidget(opacity_slider, 1, 2, 1, 3);
+
+    opacity_label = new QLabel(percent_text(100), this);
+    opacity_label->setMinimumWidth(34);
+    opacity_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(opacity_label, 1, 5, 1, 2);
+
+    set_background_color(DEFAULT_BACKGROUND);
+    set_text_color(DEFAULT_TEXT);
+    setFixedSize(sizeHint());
+}
+
+Toolbar::~Toolbar() {
+    // The palettes are destroyed by QWidget's destructor, after this class is gone; they must
+    // not call back into it then.
+    for (ColorPopup* palette : findChildren<ColorPopup*>(Qt::FindDirectChildrenOnly)) {
+        disconnect(palette, &QObject::destroyed, this, nullptr);
+    }
+}
+
+void Toolbar::set_background_color(const QColor& color) {
+    background_button->set_swatch_color(color);
+    background_button->setToolTip(QStringLiteral("Цвет фона — %1").arg(color.name().toUpper()));
+    _current_background = color;
+}
+
+void Toolbar::set_text_color(const QColor& color) {
+    text_color_button->setStyleSheet(TEXT_BUTTON_STYLE.arg(color.name()));
+    text_color_button->setToolTip(QStringLiteral("Цвет текста — %1").arg(color.name().toUpper()));
+    _current_text = color;
+}
+
+void Toolbar::set_current_colors(const QColor& background, const QColor& text) {
+    set_background_color(background);
+    set_text_color(text);
+}
+
+void Toolbar::set_bold_checked(bool checked) {
+    const QSignalBlocker blocker(bold_button);
+    bold_button->setChecked(checked);
+}
+
+void Toolbar::set_opacity_value(int percent) {
+    {
+        const QSignalBlocker blocker(opacity_slider);
+        opacity_slider->setValue(percent);
+    }
+    _update_opacity_label(percent);
+}
+
+void Toolbar::_update_opacity_label(int percent) {
+    opacity_label->setText(percent_text(percent));
+}
+
+void Toolbar::_choose_background() {
+    _open_popup(background_button, &Toolbar::background_color_selected, false, _current_background);
+}
+
+void Toolbar::_choose_text_color() {
+    _open_popup(text_color_button, &Toolbar::text_color_selected, true, _current_text);
+}
+
+void Toolbar::_open_popup(QWidget* anchor, ColorSignal forward, bool for_text, const QColor& mark) {
+    _close_popup();
+    auto* palette = new ColorPopup(this, for_text);
+    if (mark.isValid()) palette->set_current(mark);
+    connect(palette, &ColorPopup::color_selected, this, forward);
+    connect(palette, &QObject::destroyed, this, &Toolbar::_forget_popup);
+    _popup = palette;
+    place_popup(palette, anchor);
+}
+
+void Toolbar::_close_popup() {
+    if (_popup == nullptr) return;
+    ColorPopup* palette = _popup;
+    _popup = nullptr;
+    palette->close();
+}
+
+void Toolbar::_forget_popup() {
+    _popup = nullptr;
+}
+
+void Toolbar::hideEvent(QHideEvent* event) {
+    _close_popup();
+    QWidget::hideEvent(event);
+}
+
+void Toolbar::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath panel =
+        rounded_path(QRectF(0.5, 0.5, width() - 1, height() - 1), PANEL_RADIUS);
+    painter.fillPath(panel, QColor(QStringLiteral("#fafafa")));
+    painter.setPen(QPen(QColor(0, 0, 0, 110), 1));
+    painter.drawPath(panel);
+}

@@ -1,0 +1,182 @@
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "widgets/color_picker.h"
+
+namespace {
+
+// A picker whose colour dialog answers with a prepared colour (invalid = cancelled).
+class AnsweringPicker : public ColorPicker {
+public:
+    QColor answer;
+    QColor asked_start;
+
+protected:
+    QColor ask_custom_color(const QColor& start) override {
+        asked_start = start;
+        return answer;
+    }
+};
+
+// Indexes of the swatches whose `current` property reads "true".
+QList<int> marked(const ColorPicker& picker) {
+    QList<int> indexes;
+    const QList<QPushButton*> buttons = picker.swatch_buttons();
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (buttons[i]->property("current").toString() == QLatin1String("true")) indexes.append(i);
+    }
+    return indexes;
+}
+
+QColor color_at(const QSignalSpy& spy, int index) {
+    return spy.at(index).at(0).value<QColor>();
+}
+
+}  // namespace
+
+class TestColorPicker : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void set_current_marks_matching_swatch_data() {
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("upper case") << "#FFF4A8" << QList<int>{0};
+        QTest::newRow("lower case") << "#fff4a8" << QList<int>{0};
+        QTest::newRow("last swatch") << "#e8e8e8" << QList<int>{11};
+        QTest::newRow("outside the palette") << "#123456" << QList<int>{};
+    }
+    void set_current_marks_matching_swatch() {
+        QFETCH(QString, color);
+        QFETCH(QList<int>, expected);
+        ColorPicker picker;
+        picker.set_current(QColor(TEXT_SWATCHES[0]));  // an earlier mark must not survive
+        picker.set_current(QColor(color));
+        QCOMPARE(marked(picker), expected);
+        for (QPushButton* swatch : picker.swatch_buttons()) {
+            QVERIFY(swatch->property("current").isValid());
+        }
+    }
+
+    // The marked swatch shows the dark 2-pixel border at once, and loses it when the mark moves.
+    void marked_swatch_is_restyled_at_once() {
+        ColorPicker picker;
+        const QList<QPushButton*> swatches = picker.swatch_buttons();
+        const auto inner_border = [&](int index) {
+            return swatches[index]->grab().toImage().pixelColor(1, SWATCH_SIZE / 2);
+        };
+        const QColor dark(QStringLiteral("#1a1a1a"));
+        picker.set_current(QColor(BACKGROUND_SWATCHES[0]));
+        QCOMPARE(inner_border(0), dark);
+        QCOMPARE(inner_border(1), QColor(BACKGROUND_SWATCHES[1]));
+
+        picker.set_current(QColor(BACKGROUND_SWATCHES[1]));
+        QCOMPARE(inner_border(0), QColor(BACKGROUND_SWATCHES[0]));
+        QCOMPARE(inner_border(1), dark);
+    }
+
+    void popup_without_current_marks_nothing() {
+        ColorPopup popup;
+        QVERIFY(marked(*popup.picker).isEmpty());
+    }
+
+    void custom_color_data() {
+        QTest::addColumn<QColor>("previous");
+        QTest::addColumn<QColor>("answer");
+        QTest::addColumn<QColor>("expected_start");
+        QTest::addColumn<QList<int>>("expected_marked");
+        QTest::addColumn<bool>("emitted");
+        const QColor none;
+        QTest::newRow("palette colour")
+            << none << QColor("#ffd55e") << QColor(Qt::white) << QList<int>{2} << true;
+        QTest::newRow("other colour unmarks")
+            << QColor("#FFF4A8") << QColor("#123457") << QColor("#FFF4A8") << QList<int>{} << true;
+        QTest::newRow("cancel keeps marking")
+            << QColor("#FFC49B") << none << QColor("#FFC49B") << QList<int>{3} << false;
+        QTest::newRow("cancel without current")
+            << none << none << QColor(Qt::white) << QList<int>{} << false;
+    }
+    void custom_color() {
+        QFETCH(QColor, previous);
+        QFETCH(QColor, answer);
+        QFETCH(QColor, expected_start);
+        QFETCH(QList<int>, expected_marked);
+        QFETCH(bool, emitted);
+        AnsweringPicker picker;
+        if (previous.isValid()) picker.set_current(previous);
+        picker.answer = answer;
+        QSignalSpy spy(&picker, &ColorPicker::color_selected);
+
+        picker.custom_button->click();
+
+        QCOMPARE(picker.asked_start, expected_start);
+        QCOMPARE(marked(picker), expected_marked);
+        QCOMPARE(spy.count(), emitted ? 1 : 0);
+        if (emitted) QCOMPARE(color_at(spy, 0), answer);
+    }
+
+    void popup_swatch_click_emits_once_and_hides_data() {
+        QTest::addColumn<bool>("for_text");
+        QTest::addColumn<QStringList>("palette");
+        QTest::newRow("background") << false << BACKGROUND_SWATCHES;
+        QTest::newRow("text") << true << TEXT_SWATCHES;
+    }
+    void popup_swatch_click_emits_once_and_hides() {
+        QFETCH(bool, for_text);
+        QFETCH(QStringList, palette);
+        ColorPopup popup(nullptr, for_text);
+        QCOMPARE(popup.for_text(), for_text);
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QSignalSpy spy(&popup, &ColorPopup::color_selected);
+
+        QTest::mouseClick(popup.picker->swatch_buttons().at(5), Qt::LeftButton);
+
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(color_at(spy, 0), QColor(palette[5]));
+        QVERIFY(!popup.isVisible());
+        QCOMPARE(marked(*popup.picker), QList<int>{5});
+    }
+
+    void palette_grid_data() {
+        QTest::addColumn<bool>("for_text");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("palette");
+        QTest::newRow("background") << false << QStringLiteral("Цвет фона") << BACKGROUND_SWATCHES;
+        QTest::newRow("text") << true << QStringLiteral("Цвет текста") << TEXT_SWATCHES;
+    }
+    void palette_grid() {
+        QFETCH(bool, for_text);
+        QFETCH(QString, title);
+        QFETCH(QStringList, palette);
+        ColorPopup popup(nullptr, for_text);
+        QCOMPARE(popup.picker->title_label->text(), title);
+        auto* grid = popup.picker->findChild<QGridLayout*>();
+        QVERIFY(grid != nullptr);
+        QCOMPARE(grid->rowCount(), 3);
+        QCOMPARE(grid->columnCount(), 4);
+        const QList<QPushButton*> swatches = popup.picker->swatch_buttons();
+        QCOMPARE(swatches.size(), palette.size());
+        for (int i = 0; i < swatches.size(); ++i) {
+            int row = 0, column = 0, row_span = 0, column_span = 0;
+            grid->getItemPosition(grid->indexOf(swatches[i]), &row, &column, &row_span,
+                                  &column_span);
+            QCOMPARE(QPoint(column, row), QPoint(i % 4, i / 4));
+            QCOMPARE(swatches[i]->toolTip(), palette[i]);
+        }
+    }
+
+    void swatch_tooltip_is_upper_case() {
+        const std::unique_ptr<QPushButton> swatch(make_swatch(QStringLiteral("#ffd55e")));
+        QCOMPARE(swatch->toolTip(), QStringLiteral("#FFD55E"));
+        QCOMPARE(swatch->size(), QSize(SWATCH_SIZE, SWATCH_SIZE));
+        QVERIFY(swatch->parent() == nullptr);
+    }
+};
+
+QTEST_MAIN(TestColorPicker)
+#include "test_color_picker.moc"
