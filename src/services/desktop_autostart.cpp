@@ -29,20 +29,14 @@ QString quoted_exec_argument(const QString& argument) {
     return u'"' + escaped + u'"';
 }
 
-// The escapes every desktop-entry string value goes through before Exec is split.
-QString escaped_string_value(const QString& value) {
-    QString escaped;
-    escaped.reserve(value.size());
-    for (const QChar character : value) {
-        switch (character.unicode()) {
-            case u'\\': escaped += QStringLiteral("\\\\"); break;
-            case u'\n': escaped += QStringLiteral("\\n"); break;
-            case u'\t': escaped += QStringLiteral("\\t"); break;
-            case u'\r': escaped += QStringLiteral("\\r"); break;
-            default: escaped += character;
-        }
-    }
-    return escaped;
+// The escapes every desktop-entry string value goes through before Exec is split. The
+// backslash goes first, so the escapes added after it stay single.
+QString escaped_string_value(QString value) {
+    value.replace(u'\\', QStringLiteral("\\\\"));
+    value.replace(u'\n', QStringLiteral("\\n"));
+    value.replace(u'\t', QStringLiteral("\\t"));
+    value.replace(u'\r', QStringLiteral("\\r"));
+    return value;
 }
 
 void write_entry(const QString& path) {
@@ -71,8 +65,7 @@ void remove_entry(const QString& path) {
 }  // namespace
 
 QString autostart_desktop_file() {
-    const QString config =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return config + QStringLiteral("/autostart/") + AUTOSTART_FILE_NAME;
 }
 

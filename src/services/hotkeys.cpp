@@ -22,14 +22,29 @@ struct SpecialKey {
 };
 
 constexpr std::array<SpecialKey, 23> SPECIAL_KEYS{{
-    {u"f1", 0x70, u"F1"},         {u"f2", 0x71, u"F2"},       {u"f3", 0x72, u"F3"},
-    {u"f4", 0x73, u"F4"},         {u"f5", 0x74, u"F5"},       {u"f6", 0x75, u"F6"},
-    {u"f7", 0x76, u"F7"},         {u"f8", 0x77, u"F8"},       {u"f9", 0x78, u"F9"},
-    {u"f10", 0x79, u"F10"},       {u"f11", 0x7A, u"F11"},     {u"f12", 0x7B, u"F12"},
-    {u"space", 0x20, u"Space"},   {u"insert", 0x2D, u"Insert"}, {u"delete", 0x2E, u"Delete"},
-    {u"home", 0x24, u"Home"},     {u"end", 0x23, u"End"},     {u"pageup", 0x21, u"PageUp"},
-    {u"pagedown", 0x22, u"PageDown"}, {u"left", 0x25, u"Left"}, {u"up", 0x26, u"Up"},
-    {u"right", 0x27, u"Right"},   {u"down", 0x28, u"Down"},
+    {u"f1", 0x70, u"F1"},
+    {u"f2", 0x71, u"F2"},
+    {u"f3", 0x72, u"F3"},
+    {u"f4", 0x73, u"F4"},
+    {u"f5", 0x74, u"F5"},
+    {u"f6", 0x75, u"F6"},
+    {u"f7", 0x76, u"F7"},
+    {u"f8", 0x77, u"F8"},
+    {u"f9", 0x78, u"F9"},
+    {u"f10", 0x79, u"F10"},
+    {u"f11", 0x7A, u"F11"},
+    {u"f12", 0x7B, u"F12"},
+    {u"space", 0x20, u"Space"},
+    {u"insert", 0x2D, u"Insert"},
+    {u"delete", 0x2E, u"Delete"},
+    {u"home", 0x24, u"Home"},
+    {u"end", 0x23, u"End"},
+    {u"pageup", 0x21, u"PageUp"},
+    {u"pagedown", 0x22, u"PageDown"},
+    {u"left", 0x25, u"Left"},
+    {u"up", 0x26, u"Up"},
+    {u"right", 0x27, u"Right"},
+    {u"down", 0x28, u"Down"},
 }};
 
 struct Modifier {
@@ -83,7 +98,9 @@ QStringList shortcut_pieces(const QString& text) {
 
 HotkeyError::HotkeyError(const QString& message) : std::runtime_error(to_utf8(message)) {}
 
-QString HotkeyError::message() const { return from_utf8(what()); }
+QString HotkeyError::message() const {
+    return from_utf8(what());
+}
 
 HotkeyCombination parse_shortcut(const QString& text) {
     const QStringList pieces = shortcut_pieces(text);
@@ -103,8 +120,8 @@ HotkeyCombination parse_shortcut(const QString& text) {
     }
     const auto key = virtual_key(pieces.back());
     if (!key) {
-        throw HotkeyError(QStringLiteral("Неизвестная клавиша %1 в %2")
-                              .arg(quoted(pieces.back()), quoted(text)));
+        throw HotkeyError(
+            QStringLiteral("Неизвестная клавиша %1 в %2").arg(quoted(pieces.back()), quoted(text)));
     }
     return {modifiers | MOD_NOREPEAT, *key};
 }
@@ -133,8 +150,7 @@ class GlobalHotkeys::NativeFilter final : public QAbstractNativeEventFilter {
 public:
     explicit NativeFilter(GlobalHotkeys& owner) : _owner(owner) {}
 
-    bool nativeEventFilter(const QByteArray& event_type, void* message,
-                           qintptr* result) override {
+    bool nativeEventFilter(const QByteArray& event_type, void* message, qintptr* result) override {
         if (event_type != "windows_generic_MSG") return false;
         const auto id = platform::hotkey_id_from_native_message(message);
         if (!id || !_owner.dispatch(*id)) return false;
@@ -155,7 +171,9 @@ GlobalHotkeys::~GlobalHotkeys() {
     unregister_all();
 }
 
-bool GlobalHotkeys::supported() const { return _backend != nullptr; }
+bool GlobalHotkeys::supported() const {
+    return _backend != nullptr;
+}
 
 void GlobalHotkeys::install(QCoreApplication* application) {
     if (installed() || !supported() || application == nullptr) return;
@@ -176,10 +194,11 @@ bool GlobalHotkeys::register_hotkey(const QString& name, const QString& shortcut
     try {
         combination = parse_shortcut(shortcut);
     } catch (const HotkeyError& error) {
-        log_exception(logger(),
-                      to_utf8(QStringLiteral("Invalid shortcut for %1: %2")
-                                  .arg(quoted(name), quoted(shortcut))),
-                      error);
+        log_exception(
+            logger(),
+            to_utf8(
+                QStringLiteral("Invalid shortcut for %1: %2").arg(quoted(name), quoted(shortcut))),
+            error);
         _record_failure(shortcut);
         return false;
     }
@@ -222,7 +241,8 @@ bool GlobalHotkeys::dispatch(qintptr id) {
     if (found == _registry.end()) return false;
     // Copies: the callback may release its own registration while it runs.
     const Registration registration = found->second;
-    run_logged(logger(), to_utf8(QStringLiteral("Hotkey callback failed: %1").arg(registration.name)),
+    run_logged(logger(),
+               to_utf8(QStringLiteral("Hotkey callback failed: %1").arg(registration.name)),
                registration.callback);
     return true;
 }

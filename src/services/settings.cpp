@@ -52,8 +52,10 @@ bool is_integer_type(const QVariant& value) {
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
-        case QMetaType::ULongLong: return true;
-        default: return false;
+        case QMetaType::ULongLong:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -73,8 +75,7 @@ std::optional<int> whole_number(const QVariant& value) {
     } else {
         return std::nullopt;
     }
-    const bool fits = std::trunc(number) == number &&
-                      number >= std::numeric_limits<int>::min() &&
+    const bool fits = std::trunc(number) == number && number >= std::numeric_limits<int>::min() &&
                       number <= std::numeric_limits<int>::max();
     if (!fits) return std::nullopt;
     return static_cast<int>(number);
@@ -211,7 +212,8 @@ QVariantMap Settings::note_defaults() const {
 
 void Settings::set_note_defaults(const QVariantMap& values) {
     for (auto entry = values.cbegin(); entry != values.cend(); ++entry) {
-        if (is_note_property(entry.key())) _store->setValue(NOTE_GROUP + entry.key(), entry.value());
+        if (is_note_property(entry.key()))
+            _store->setValue(NOTE_GROUP + entry.key(), entry.value());
     }
 }
 
@@ -219,7 +221,9 @@ bool Settings::confirm_delete() const {
     return flag(_store->value(CONFIRM_DELETE_KEY, true)).value_or(true);
 }
 
-void Settings::set_confirm_delete(bool enabled) { _store->setValue(CONFIRM_DELETE_KEY, enabled); }
+void Settings::set_confirm_delete(bool enabled) {
+    _store->setValue(CONFIRM_DELETE_KEY, enabled);
+}
 
 int Settings::save_delay_ms() const {
     const QVariant stored = _store->value(SAVE_DELAY_KEY, DEFAULT_SAVE_DELAY_MS);

@@ -98,7 +98,9 @@ HotkeyEdit::HotkeyEdit(QWidget* parent) : QLineEdit(parent), _notice_timer(new Q
     connect(_notice_timer, &QTimer::timeout, this, &HotkeyEdit::_end_notice);
 }
 
-void HotkeyEdit::set_shortcut(const QString& text) { _show_value(text.trimmed()); }
+void HotkeyEdit::set_shortcut(const QString& text) {
+    _show_value(text.trimmed());
+}
 
 bool HotkeyEdit::event(QEvent* event) {
     switch (event->type()) {
@@ -111,7 +113,8 @@ bool HotkeyEdit::event(QEvent* event) {
             // spend on moving the focus.
             keyPressEvent(static_cast<QKeyEvent*>(event));
             return true;
-        default: return QLineEdit::event(event);
+        default:
+            return QLineEdit::event(event);
     }
 }
 
@@ -128,7 +131,8 @@ void HotkeyEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     // Without the keypad flag a keypad digit counts as that digit.
-    const CapturedShortcut captured = qt_key_to_shortcut(key, event->modifiers() & CAPTURED_MODIFIERS);
+    const CapturedShortcut captured =
+        qt_key_to_shortcut(key, event->modifiers() & CAPTURED_MODIFIERS);
     if (!captured.reason.isEmpty()) {
         Q_EMIT rejected(captured.reason);
         _show_notice(captured.reason);

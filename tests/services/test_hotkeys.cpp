@@ -16,8 +16,8 @@ constexpr unsigned long ERROR_HOTKEY_ALREADY_REGISTERED = 1409;
 
 // What the system saw, kept apart from the backend so it survives the service.
 struct SystemJournal {
-    QStringList calls;                                 // "register 0xb000", "unregister 0xb000"
-    std::set<std::pair<unsigned, unsigned>> busy;      // (modifiers without repeat flag, key)
+    QStringList calls;                             // "register 0xb000", "unregister 0xb000"
+    std::set<std::pair<unsigned, unsigned>> busy;  // (modifiers without repeat flag, key)
     std::set<int> held;
 };
 
@@ -45,7 +45,8 @@ private:
     std::shared_ptr<SystemJournal> _journal;
 };
 
-const QString NEEDS_KEY = QStringLiteral("Горячая клавиша должна содержать модификатор и клавишу: ");
+const QString NEEDS_KEY =
+    QStringLiteral("Горячая клавиша должна содержать модификатор и клавишу: ");
 const QString UNKNOWN_MODIFIER = QStringLiteral("Неизвестный модификатор ");
 const QString UNKNOWN_KEY = QStringLiteral("Неизвестная клавиша ");
 
@@ -88,23 +89,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("canonical");
         const unsigned ctrl_shift = MOD_CONTROL | MOD_SHIFT | MOD_NOREPEAT;
         QTest::newRow("canonical") << "Ctrl+Shift+N" << ctrl_shift << 78u << "Ctrl+Shift+N";
-        QTest::newRow("lower case, blanks") << " ctrl + shift + n " << ctrl_shift << 78u
-                                            << "Ctrl+Shift+N";
+        QTest::newRow("lower case, blanks")
+            << " ctrl + shift + n " << ctrl_shift << 78u << "Ctrl+Shift+N";
         QTest::newRow("other order") << "Shift+Ctrl+n" << ctrl_shift << 78u << "Ctrl+Shift+N";
         QTest::newRow("repeated modifier")
             << "control+control+f5" << (MOD_CONTROL | MOD_NOREPEAT) << 116u << "Ctrl+F5";
-        QTest::newRow("win aliases") << "meta+super+1" << (MOD_WIN | MOD_NOREPEAT) << 49u
-                                     << "Win+1";
-        QTest::newRow("special key") << "alt+PAGEUP" << (MOD_ALT | MOD_NOREPEAT) << 0x21u
-                                     << "Alt+PageUp";
-        QTest::newRow("all modifiers") << "Win+Shift+Alt+Ctrl+Delete"
-                                       << (MOD_CONTROL | MOD_ALT | MOD_SHIFT | MOD_WIN |
-                                           MOD_NOREPEAT)
-                                       << 0x2Eu << "Ctrl+Alt+Shift+Win+Delete";
-        QTest::newRow("empty pieces dropped") << "Ctrl++F12" << (MOD_CONTROL | MOD_NOREPEAT)
-                                              << 123u << "Ctrl+F12";
-        QTest::newRow("tab as blank") << "Alt+\tspace" << (MOD_ALT | MOD_NOREPEAT) << 32u
-                                      << "Alt+Space";
+        QTest::newRow("win aliases")
+            << "meta+super+1" << (MOD_WIN | MOD_NOREPEAT) << 49u << "Win+1";
+        QTest::newRow("special key")
+            << "alt+PAGEUP" << (MOD_ALT | MOD_NOREPEAT) << 0x21u << "Alt+PageUp";
+        QTest::newRow("all modifiers")
+            << "Win+Shift+Alt+Ctrl+Delete"
+            << (MOD_CONTROL | MOD_ALT | MOD_SHIFT | MOD_WIN | MOD_NOREPEAT) << 0x2Eu
+            << "Ctrl+Alt+Shift+Win+Delete";
+        QTest::newRow("empty pieces dropped")
+            << "Ctrl++F12" << (MOD_CONTROL | MOD_NOREPEAT) << 123u << "Ctrl+F12";
+        QTest::newRow("tab as blank")
+            << "Alt+\tspace" << (MOD_ALT | MOD_NOREPEAT) << 32u << "Alt+Space";
     }
 
     void parses_valid_shortcuts() {
@@ -165,9 +166,9 @@ private Q_SLOTS:
     // be stable under normalising, and a failure must carry one of the three messages
     // about exactly the text given.
     void random_texts_parse_or_fail_cleanly() {
-        const QStringList atoms{"ctrl", "Alt", "SHIFT", "win", "meta", "n", "7", "F5", "f13",
-                                "+",    "+",   " ",     "\t",  "ф",    "ß", "%1", "'",  "🙂",
-                                "Page", "up",  "é",     "Ctrl+", "x"};
+        const QStringList atoms{"ctrl", "Alt",  "SHIFT", "win", "meta", "n",     "7", "F5",
+                                "f13",  "+",    "+",     " ",   "\t",   "ф",     "ß", "%1",
+                                "'",    "🙂", "Page",  "up",  "é",    "Ctrl+", "x"};
         QRandomGenerator random(20240611);
         for (int round = 0; round < 5000; ++round) {
             QString text;
@@ -181,10 +182,10 @@ private Q_SLOTS:
                 QCOMPARE(normalize_shortcut(canonical), canonical);
             } catch (const HotkeyError& error) {
                 const QString message = error.message();
-                const bool known = message == NEEDS_KEY + quoted(text) ||
-                                   ((message.startsWith(UNKNOWN_MODIFIER) ||
-                                     message.startsWith(UNKNOWN_KEY)) &&
-                                    message.endsWith(" в " + quoted(text)));
+                const bool known =
+                    message == NEEDS_KEY + quoted(text) ||
+                    ((message.startsWith(UNKNOWN_MODIFIER) || message.startsWith(UNKNOWN_KEY)) &&
+                     message.endsWith(" в " + quoted(text)));
                 QVERIFY2(known, qPrintable(text + " -> " + message));
             }
         }
@@ -217,8 +218,8 @@ private Q_SLOTS:
             key_name(code);
             QFAIL("no error for a code without a name");
         } catch (const HotkeyError& error) {
-            QCOMPARE(error.message(), "Нет подписи для виртуального кода 0x" +
-                                          QString::number(code, 16).toUpper());
+            QCOMPARE(error.message(),
+                     "Нет подписи для виртуального кода 0x" + QString::number(code, 16).toUpper());
         }
     }
 
@@ -292,9 +293,8 @@ private Q_SLOTS:
     }
 
     void callback_may_release_every_hotkey() {
-        QVERIFY(_hotkeys->register_hotkey("settings", "Ctrl+3", [this] {
-            _hotkeys->unregister_all();
-        }));
+        QVERIFY(_hotkeys->register_hotkey("settings", "Ctrl+3",
+                                          [this] { _hotkeys->unregister_all(); }));
         QVERIFY(_hotkeys->dispatch(0xB000));
         QVERIFY(!_hotkeys->dispatch(0xB000));
         QVERIFY(_system->held.empty());

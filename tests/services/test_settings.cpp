@@ -44,8 +44,8 @@ private Q_SLOTS:
     }
 
     void init() {
-        _raw = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                           ORG_NAME, APP_NAME);
+        _raw = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, ORG_NAME,
+                                           APP_NAME);
         _raw->clear();
         QFile::remove(autostart_desktop_file());
     }
@@ -56,8 +56,11 @@ private Q_SLOTS:
                                              {"toggle_visibility", "Ctrl+Shift+H"},
                                              {"search", "Ctrl+Shift+F"}};
         QCOMPARE(settings.hotkeys(), hotkeys);
-        const QVariantMap note{{"background_color", "#FFF4A8"}, {"text_color", "#222222"},
-                               {"font_size", 18}, {"width", 380}, {"height", 300}};
+        const QVariantMap note{{"background_color", "#FFF4A8"},
+                               {"text_color", "#222222"},
+                               {"font_size", 18},
+                               {"width", 380},
+                               {"height", 300}};
         QCOMPARE(settings.note_defaults(), note);
         QVERIFY(settings.confirm_delete());
         QCOMPARE(settings.save_delay_ms(), 400);
@@ -150,8 +153,8 @@ private Q_SLOTS:
 
     void set_note_defaults_writes_known_names_unchecked() {
         Settings settings;
-        settings.set_note_defaults({{"font_size", 7}, {"shape", "round"},
-                                    {"background_color", "#abcdef"}});
+        settings.set_note_defaults(
+            {{"font_size", 7}, {"shape", "round"}, {"background_color", "#abcdef"}});
         QCOMPARE(_raw->value("note/font_size").toInt(), 7);
         QVERIFY(!_raw->contains("note/shape"));
         QCOMPARE(settings.note_defaults().value("font_size"), QVariant(18));
@@ -238,14 +241,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("exec");
         // Raw string literals would trip moc here, so the escapes are spelled out.
-        QTest::newRow("plain") << "/opt/pinvora/pinvora" << "\"/opt/pinvora/pinvora\"";
+        QTest::newRow("plain") << "/opt/pinvora/pinvora"
+                               << "\"/opt/pinvora/pinvora\"";
         QTest::newRow("space") << "/home/u/My Apps/pinvora"
                                << "\"/home/u/My Apps/pinvora\"";
-        QTest::newRow("dollar, backtick, quote")
-            << "/tmp/a$b`c\"d" << "\"/tmp/a\\\\$b\\\\`c\\\\\"d\"";
-        QTest::newRow("backslash") << "/tmp/a\\b" << "\"/tmp/a\\\\\\\\b\"";
-        QTest::newRow("percent") << "/tmp/100%/pinvora" << "\"/tmp/100%%/pinvora\"";
-        QTest::newRow("cyrillic") << "/home/юзер/pinvora" << "\"/home/юзер/pinvora\"";
+        QTest::newRow("dollar, backtick, quote") << "/tmp/a$b`c\"d"
+                                                 << "\"/tmp/a\\\\$b\\\\`c\\\\\"d\"";
+        QTest::newRow("backslash") << "/tmp/a\\b"
+                                   << "\"/tmp/a\\\\\\\\b\"";
+        QTest::newRow("line break") << "/tmp/a\nb"
+                                    << "\"/tmp/a\\nb\"";
+        QTest::newRow("percent") << "/tmp/100%/pinvora"
+                                 << "\"/tmp/100%%/pinvora\"";
+        QTest::newRow("cyrillic") << "/home/юзер/pinvora"
+                                  << "\"/home/юзер/pinvora\"";
     }
 
     void desktop_exec_quoting() {

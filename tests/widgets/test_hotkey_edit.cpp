@@ -47,23 +47,22 @@ private Q_SLOTS:
         QTest::newRow("ctrl shift letter")
             << int(Qt::Key_N) << (ctrl | Qt::ShiftModifier) << "Ctrl+Shift+N" << QString();
         QTest::newRow("all modifiers, canonical order")
-            << int(Qt::Key_Z)
-            << (Qt::MetaModifier | Qt::ShiftModifier | Qt::AltModifier | ctrl)
+            << int(Qt::Key_Z) << (Qt::MetaModifier | Qt::ShiftModifier | Qt::AltModifier | ctrl)
             << "Ctrl+Alt+Shift+Win+Z" << QString();
-        QTest::newRow("function key") << int(Qt::Key_F5) << Qt::KeyboardModifiers(Qt::AltModifier)
-                                      << "Alt+F5" << QString();
+        QTest::newRow("function key")
+            << int(Qt::Key_F5) << Qt::KeyboardModifiers(Qt::AltModifier) << "Alt+F5" << QString();
         QTest::newRow("F12") << int(Qt::Key_F12) << ctrl << "Ctrl+F12" << QString();
-        QTest::newRow("special key") << int(Qt::Key_PageDown)
-                                     << (Qt::ShiftModifier | Qt::MetaModifier)
-                                     << "Shift+Win+PageDown" << QString();
+        QTest::newRow("special key")
+            << int(Qt::Key_PageDown) << (Qt::ShiftModifier | Qt::MetaModifier)
+            << "Shift+Win+PageDown" << QString();
         QTest::newRow("digit") << int(Qt::Key_0) << ctrl << "Ctrl+0" << QString();
-        QTest::newRow("no modifier") << int(Qt::Key_N) << Qt::KeyboardModifiers()
-                                     << QString() << NEEDS_MODIFIER;
+        QTest::newRow("no modifier")
+            << int(Qt::Key_N) << Qt::KeyboardModifiers() << QString() << NEEDS_MODIFIER;
         QTest::newRow("keypad flag is no modifier")
             << int(Qt::Key_1) << Qt::KeyboardModifiers(Qt::KeypadModifier) << QString()
             << NEEDS_MODIFIER;
-        QTest::newRow("modifier alone") << int(Qt::Key_Control) << ctrl << QString()
-                                        << UNASSIGNABLE;
+        QTest::newRow("modifier alone")
+            << int(Qt::Key_Control) << ctrl << QString() << UNASSIGNABLE;
         QTest::newRow("no key and no modifier")
             << int(Qt::Key_Shift) << Qt::KeyboardModifiers() << QString() << UNASSIGNABLE;
         for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Return,
@@ -74,10 +73,8 @@ private Q_SLOTS:
         }
         QTest::newRow("F13") << int(Qt::Key_F13) << ctrl << QString() << UNASSIGNABLE;
         QTest::newRow("cyrillic letter") << 0x424 << ctrl << QString() << UNASSIGNABLE;
-        QTest::newRow("punctuation") << int(Qt::Key_Semicolon) << ctrl << QString()
-                                     << UNASSIGNABLE;
-        QTest::newRow("backspace") << int(Qt::Key_Backspace) << ctrl << QString()
-                                   << UNASSIGNABLE;
+        QTest::newRow("punctuation") << int(Qt::Key_Semicolon) << ctrl << QString() << UNASSIGNABLE;
+        QTest::newRow("backspace") << int(Qt::Key_Backspace) << ctrl << QString() << UNASSIGNABLE;
     }
 
     void key_to_shortcut() {
@@ -180,8 +177,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::newRow("backspace") << int(Qt::Key_Backspace) << Qt::KeyboardModifiers();
-        QTest::newRow("shift backspace") << int(Qt::Key_Backspace)
-                                         << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("shift backspace")
+            << int(Qt::Key_Backspace) << Qt::KeyboardModifiers(Qt::ShiftModifier);
         QTest::newRow("delete") << int(Qt::Key_Delete) << Qt::KeyboardModifiers();
         QTest::newRow("ctrl alt delete")
             << int(Qt::Key_Delete) << (Qt::ControlModifier | Qt::AltModifier);
