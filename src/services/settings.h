@@ -5,6 +5,9 @@
 #include <QPair>
 #include <QString>
 #include <QVariantMap>
+#include <memory>
+
+class QSettings;
 
 inline const QString ORG_NAME = QStringLiteral("Pinvora");
 inline const QString APP_NAME = QStringLiteral("Pinvora");
@@ -36,8 +39,11 @@ QString app_command();
 // back to the default, so a damaged or hand-edited store never reaches the program.
 class Settings {
 public:
-    Settings() = default;
-    virtual ~Settings() = default;
+    // Opens the per-user store of ORG_NAME / APP_NAME in Qt's native format.
+    Settings();
+    virtual ~Settings();
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
 
     // Only the enabled actions (a stored empty text switches an action off for good).
     QMap<QString, QString> hotkeys() const;
@@ -63,4 +69,7 @@ public:
 protected:
     // Writes or removes the system's autostart entry; throws on failure. A seam for tests.
     virtual void write_autostart_entry(bool enabled);
+
+private:
+    std::unique_ptr<QSettings> _store;
 };

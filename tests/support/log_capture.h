@@ -40,6 +40,13 @@ public:
         }
         return false;
     }
+    // Whether a record at `level` ("info", "warning", "error", any case) contains `text`.
+    bool has(const QString& level, const QString& text) const {
+        for (const QString& message : lines_at(level.toUpper())) {
+            if (message.contains(text)) return true;
+        }
+        return false;
+    }
     void clear() {
         std::lock_guard guard(_sink->records_lock);
         _sink->records.clear();

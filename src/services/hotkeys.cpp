@@ -1,0 +1,266 @@
+#include "services/hotkeys.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <array>
+
+#include "common/text.h"
+#include "logging_config.h"
+
+namespace {
+
+spdlog::logger& logger() {
+    static const auto instance = get_logger("services.hotkeys");
+    return *instance;
+}
+
+struct SpecialKey {
+    const char16_t* name;  // lower case, as the shortcut text is matched
+    unsigned virtual_key;
+    const char16_t* display;
+};
+
+constexpr std::array<SpecialKey, 23> SPECIAL_KEYS{{
+    {u"f1", 0x70, u"F1"},
+    {u"f2", 0x71, u"F2"},
+    {u"f3", 0x72, u"F3"},
+    {u"f4", 0x73, u"F4"},
+    {u"f5", 0x74, u"F5"},
+    {u"f6", 0x75, u"F6"},
+    {u"f7", 0x76, u"F7"},
+    {u"f8", 0x77, u"F8"},
+    {u"f9", 0x78, u"F9"},
+    {u"f10", 0x79, u"F10"},
+    {u"f11", 0x7A, u"F11"},
+    {u"f12", 0x7B, u"F12"},
+    {u"space", 0x20, u"Space"},
+    {u"insert", 0x2D, u"Insert"},
+    {u"delete", 0x2E, u"Delete"},
+    {u"home", 0x24, u"Home"},
+    {u"end", 0x23, u"End"},
+    {u"pageup", 0x21, u"PageUp"},
+    {u"pagedown", 0x22, u"PageDown"},
+    {u"left", 0x25, u"Left"},
+    {u"up", 0x26, u"Up"},
+    {u"right", 0x27, u"Right"},
+    {u"down", 0x28, u"Down"},
+}};
+
+struct Modifier {
+    unsigned flag;
+    const char16_t* display;
+};
+
+// The canonical order of modifiers.
+constexpr std::array<Modifier, 4> MODIFIERS{{
+    {MOD_CONTROL, u"Ctrl"},
+    {MOD_ALT, u"Alt"},
+    {MOD_SHIFT, u"Shift"},
+    {MOD_WIN, u"Win"},
+}};
+
+std::optional<unsigned> modifier_flag(const QString& piece) {
+    if (piece == u"ctrl" || piece == u"control") return MOD_CONTROL;
+    if (piece == u"alt") return MOD_ALT;
+    if (piece == u"shift") return MOD_SHIFT;
+    if (piece == u"win" || piece == u"meta" || piece == u"super") return MOD_WIN;
+    return std::nullopt;
+}
+
+bool is_letter_or_digit_code(unsigned code) {
+    return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z');
+}
+
+std::optional<unsigned> virtual_key(const QString& piece) {
+    for (const SpecialKey& key : SPECIAL_KEYS) {
+        if (piece == QStringView(key.name)) return key.virtual_key;
+    }
+    if (piece.size() != 1) return std::nullopt;
+    // Only ASCII letters and digits: other alphabets have no virtual-key code of their own.
+    const char16_t character = piece.front().unicode();
+    if (character >= 0x80) return std::nullopt;
+    const unsigned code = QChar::toUpper(character);
+    if (is_letter_or_digit_code(code)) return code;
+    return std::nullopt;
+}
+
+QStringList shortcut_pieces(const QString& text) {
+    QStringList pieces;
+    for (const QString& piece : text.split(u'+')) {
+        const QString cleaned = piece.trimmed().toLower();
+        if (!cleaned.isEmpty()) pieces << cleaned;
+    }
+    return pieces;
+}
+
+}  // namespace
+
+HotkeyError::HotkeyError(const QString& message) : std::runtime_error(to_utf8(message)) {}
+
+QString HotkeyError::message() const {
+    return from_utf8(what());
+}
+
+HotkeyCombination parse_shortcut(const QString& text) {
+    const QStringList pieces = shortcut_pieces(text);
+    if (pieces.size() < 2) {
+        throw HotkeyError(
+            QStringLiteral("Горячая клавиша должна содержать модификатор и клавишу: %1")
+                .arg(quoted(text)));
+    }
+    unsigned modifiers = 0;
+    for (qsizetype index = 0; index + 1 < pieces.size(); ++index) {
+        const auto flag = modifier_flag(pieces[index]);
+        if (!flag) {
+            throw HotkeyError(QStringLiteral("Неизвестный модификатор %1 в %2")
+                                  .arg(quoted(pieces[index]), quoted(text)));
+        }
+        modifiers |= *flag;
+    }
+    const auto key = virtual_key(pieces.back());
+    if (!key) {
+        throw HotkeyError(
+            QStringLiteral("Неизвестная клавиша %1 в %2").arg(quoted(pieces.back()), quoted(text)));
+    }
+    return {modifiers | MOD_NOREPEAT, *key};
+}
+
+QString key_name(unsigned virtual_key) {
+    for (const SpecialKey& key : SPECIAL_KEYS) {
+        if (key.virtual_key == virtual_key) return QString::fromUtf16(key.display);
+    }
+    if (is_letter_or_digit_code(virtual_key)) return QChar(static_cast<char16_t>(virtual_key));
+    throw HotkeyError(QStringLiteral("Нет подписи для виртуального кода 0x%1")
+                          .arg(QString::number(virtual_key, 16).toUpper()));
+}
+
+QString normalize_shortcut(const QString& text) {
+    const HotkeyCombination combination = parse_shortcut(text);
+    QStringList names;
+    for (const Modifier& modifier : MODIFIERS) {
+        if (combination.modifiers & modifier.flag) names << QString::fromUtf16(modifier.display);
+    }
+    names << key_name(combination.virtual_key);
+    return names.join(u'+');
+}
+
+// Picks WM_HOTKEY out of the native message stream and hands its id to the service.
+class GlobalHotkeys::NativeFilter final : public QAbstractNativeEventFilter {
+public:
+    explicit NativeFilter(GlobalHotkeys& owner) : _owner(owner) {}
+
+    bool nativeEventFilter(const QByteArray& event_type, void* message, qintptr* result) override {
+        if (event_type != "windows_generic_MSG") return false;
+        const auto id = platform::hotkey_id_from_native_message(message);
+        if (!id || !_owner.dispatch(*id)) return false;
+        if (result != nullptr) *result = 0;
+        return true;
+    }
+
+private:
+    GlobalHotkeys& _owner;
+};
+
+GlobalHotkeys::GlobalHotkeys(QObject* parent, std::unique_ptr<platform::HotkeyBackend> backend)
+    : QObject(parent), _backend(std::move(backend)) {}
+
+GlobalHotkeys::~GlobalHotkeys() {
+    // Hotkeys held by the system outlive this object otherwise. The filter removes itself
+    // from the application as it is destroyed.
+    unregister_all();
+}
+
+bool GlobalHotkeys::supported() const {
+    return _backend != nullptr;
+}
+
+void GlobalHotkeys::install(QCoreApplication* application) {
+    if (installed() || !supported() || application == nullptr) return;
+    _filter = std::make_unique<NativeFilter>(*this);
+    application->installNativeEventFilter(_filter.get());
+}
+
+bool GlobalHotkeys::register_hotkey(const QString& name, const QString& shortcut,
+                                    Callback callback) {
+    if (!installed()) {
+        logger().warn("Hotkeys unavailable on this platform: {}", name);
+        _record_failure(shortcut);
+        return false;
+    }
+    unregister(name);
+
+    HotkeyCombination combination;
+    try {
+        combination = parse_shortcut(shortcut);
+    } catch (const HotkeyError& error) {
+        log_exception(
+            logger(),
+            to_utf8(
+                QStringLiteral("Invalid shortcut for %1: %2").arg(quoted(name), quoted(shortcut))),
+            error);
+        _record_failure(shortcut);
+        return false;
+    }
+
+    const auto id = _take_next_id();
+    if (!id) {
+        logger().warn("No free hotkey id for {} ({})", name, shortcut);
+        _record_failure(shortcut);
+        return false;
+    }
+    unsigned long error = 0;
+    if (!_backend->register_hotkey(*id, combination.modifiers, combination.virtual_key, error)) {
+        logger().warn("RegisterHotKey failed for {} ({}): error {}", name, shortcut, error);
+        _record_failure(shortcut);
+        return false;
+    }
+
+    _registry[*id] = Registration{name, std::move(callback)};
+    _ids_by_name[name] = *id;
+    logger().info("Global hotkey registered: {} -> {}", shortcut, name);
+    return true;
+}
+
+void GlobalHotkeys::unregister(const QString& name) {
+    const auto found = _ids_by_name.find(name);
+    if (found == _ids_by_name.end()) return;
+    const int id = found->second;
+    _ids_by_name.erase(found);
+    _registry.erase(id);
+    if (_backend) _backend->unregister_hotkey(id);
+}
+
+void GlobalHotkeys::unregister_all() {
+    while (!_ids_by_name.empty()) unregister(_ids_by_name.begin()->first);
+}
+
+bool GlobalHotkeys::dispatch(qintptr id) {
+    if (id < HOTKEY_ID_BASE || id > HOTKEY_ID_LAST) return false;
+    const auto found = _registry.find(static_cast<int>(id));
+    if (found == _registry.end()) return false;
+    // Copies: the callback may release its own registration while it runs.
+    const Registration registration = found->second;
+    run_logged(logger(),
+               to_utf8(QStringLiteral("Hotkey callback failed: %1").arg(registration.name)),
+               registration.callback);
+    return true;
+}
+
+void GlobalHotkeys::_record_failure(const QString& shortcut) {
+    if (!failed.contains(shortcut)) failed << shortcut;
+}
+
+// Ids run from HOTKEY_ID_BASE upwards and every attempt takes a fresh one. Past the last id
+// the system accepts, the counter starts over from the first, skipping ids that are held
+// now, so a live registration never shares its id and a released one is reused as late as
+// possible.
+std::optional<int> GlobalHotkeys::_take_next_id() {
+    constexpr int ID_COUNT = HOTKEY_ID_LAST - HOTKEY_ID_BASE + 1;
+    for (int tried = 0; tried < ID_COUNT; ++tried) {
+        const int id = _next_id;
+        _next_id = id == HOTKEY_ID_LAST ? HOTKEY_ID_BASE : id + 1;
+        if (!_registry.contains(id)) return id;
+    }
+    return std::nullopt;
+}

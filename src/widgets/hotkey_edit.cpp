@@ -1,0 +1,165 @@
+#include "widgets/hotkey_edit.h"
+
+#include <QKeyEvent>
+#include <QTimer>
+#include <array>
+#include <utility>
+
+#include "services/hotkeys.h"
+
+namespace {
+
+const QString UNASSIGNABLE_KEY = QStringLiteral("Эту клавишу назначить нельзя");
+const QString NEEDS_MODIFIER = QStringLiteral("Нужен модификатор: Ctrl, Alt, Shift или Win");
+const QString NOTICE_STYLE = QStringLiteral("color: #b00020;");
+
+// Keys that are never the main key of a hotkey, whatever the modifiers.
+constexpr std::array IGNORED_KEYS{
+    Qt::Key_Escape,   Qt::Key_Tab,     Qt::Key_Backtab,    Qt::Key_Return, Qt::Key_Enter,
+    Qt::Key_CapsLock, Qt::Key_NumLock, Qt::Key_ScrollLock, Qt::Key_Print,  Qt::Key_Pause,
+};
+
+// Qt keys with a virtual-key code of the shortcut format; F1 … F12 follow from their order.
+constexpr std::array<std::pair<Qt::Key, unsigned>, 11> SPECIAL_KEYS{{
+    {Qt::Key_Space, 0x20},
+    {Qt::Key_Insert, 0x2D},
+    {Qt::Key_Delete, 0x2E},
+    {Qt::Key_Home, 0x24},
+    {Qt::Key_End, 0x23},
+    {Qt::Key_PageUp, 0x21},
+    {Qt::Key_PageDown, 0x22},
+    {Qt::Key_Left, 0x25},
+    {Qt::Key_Up, 0x26},
+    {Qt::Key_Right, 0x27},
+    {Qt::Key_Down, 0x28},
+}};
+constexpr unsigned VK_F1 = 0x70;
+
+constexpr std::array<std::pair<Qt::KeyboardModifier, const char16_t*>, 4> MODIFIER_BITS{{
+    {Qt::ControlModifier, u"Ctrl"},
+    {Qt::AltModifier, u"Alt"},
+    {Qt::ShiftModifier, u"Shift"},
+    {Qt::MetaModifier, u"Win"},  // the Windows key reaches Qt as Meta
+}};
+
+constexpr Qt::KeyboardModifiers CAPTURED_MODIFIERS =
+    Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
+
+// The virtual-key code of a Qt key that can be a main key. Qt reports Latin letters as
+// capitals and digits as themselves, which are their virtual-key codes too; any other
+// character (a Cyrillic letter is its own character code) would bind a different key.
+std::optional<unsigned> virtual_key_of(int key) {
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return VK_F1 + (key - Qt::Key_F1);
+    for (const auto& [qt_key, code] : SPECIAL_KEYS) {
+        if (key == qt_key) return code;
+    }
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)) {
+        return static_cast<unsigned>(key);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QStringList qt_modifiers_names(Qt::KeyboardModifiers modifiers) {
+    QStringList names;
+    for (const auto& [flag, name] : MODIFIER_BITS) {
+        if (modifiers.testFlag(flag)) names << QString::fromUtf16(name);
+    }
+    return names;
+}
+
+std::optional<QString> qt_key_name(int key) {
+    for (const Qt::Key ignored : IGNORED_KEYS) {
+        if (key == ignored) return std::nullopt;
+    }
+    const auto code = virtual_key_of(key);
+    if (!code) return std::nullopt;
+    // The display names of the shortcut format, so a capture is canonical as it stands.
+    return key_name(*code);
+}
+
+CapturedShortcut qt_key_to_shortcut(int key, Qt::KeyboardModifiers modifiers) {
+    const auto name = qt_key_name(key);
+    if (!name) return {QString(), UNASSIGNABLE_KEY};
+    QStringList pieces = qt_modifiers_names(modifiers);
+    if (pieces.isEmpty()) return {QString(), NEEDS_MODIFIER};
+    pieces << *name;
+    return {pieces.join(u'+'), QString()};
+}
+
+HotkeyEdit::HotkeyEdit(QWidget* parent) : QLineEdit(parent), _notice_timer(new QTimer(this)) {
+    setReadOnly(true);
+    setPlaceholderText(QStringLiteral("Нажмите сочетание"));
+    setToolTip(QStringLiteral(
+        "Нажмите нужное сочетание. Backspace — снять комбинацию. Только латиница и цифры."));
+    _notice_timer->setSingleShot(true);
+    _notice_timer->setInterval(NOTICE_MS);
+    connect(_notice_timer, &QTimer::timeout, this, &HotkeyEdit::_end_notice);
+}
+
+void HotkeyEdit::set_shortcut(const QString& text) {
+    _show_value(text.trimmed());
+}
+
+bool HotkeyEdit::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Claim every key before the window's shortcuts see it; it arrives as a press.
+            event->accept();
+            return true;
+        case QEvent::KeyPress:
+            // Straight to the capture, Tab and Backtab included, which the base class would
+            // spend on moving the focus.
+            keyPressEvent(static_cast<QKeyEvent*>(event));
+            return true;
+        default:
+            return QLineEdit::event(event);
+    }
+}
+
+void HotkeyEdit::keyPressEvent(QKeyEvent* event) {
+    // Never passed on: no editing, no default button, no closing of the dialog.
+    event->accept();
+    const int key = event->key();
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+        _capture(QString());
+        return;
+    }
+    if (key == Qt::Key_Escape) {
+        clearFocus();
+        return;
+    }
+    // Without the keypad flag a keypad digit counts as that digit.
+    const CapturedShortcut captured =
+        qt_key_to_shortcut(key, event->modifiers() & CAPTURED_MODIFIERS);
+    if (!captured.reason.isEmpty()) {
+        Q_EMIT rejected(captured.reason);
+        _show_notice(captured.reason);
+        return;
+    }
+    _capture(captured.shortcut);
+}
+
+bool HotkeyEdit::_show_value(const QString& value) {
+    const bool changed = value != _value;
+    _value = value;
+    _notice_timer->stop();
+    _end_notice();
+    return changed;
+}
+
+void HotkeyEdit::_capture(const QString& value) {
+    if (_show_value(value)) Q_EMIT shortcut_changed(_value);
+}
+
+void HotkeyEdit::_show_notice(const QString& reason) {
+    setText(reason);
+    setStyleSheet(NOTICE_STYLE);
+    _notice_timer->start();
+}
+
+void HotkeyEdit::_end_notice() {
+    setStyleSheet(QString());
+    setText(_value);
+}
