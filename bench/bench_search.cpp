@@ -2,10 +2,10 @@
 // the plain reading of every note on every keystroke against the cached notes source.
 #include <benchmark/benchmark.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <memory>
 #include <random>
 
@@ -18,20 +18,20 @@
 namespace {
 
 constexpr int NOTE_COUNT = 10000;
-const QString RARE_QUERY = QStringLiteral("молоко");  // in one note of a hundred
+const QString RARE_QUERY = QStringLiteral("молоко");     // in one note of a hundred
 const QString COMMON_QUERY = QStringLiteral("заметка");  // in every note
 
 // What the note editor writes: the document head, then styled paragraphs.
 QString note_html(int number, std::mt19937& random) {
     static const QStringList words = {
-        QStringLiteral("купить"),   QStringLiteral("хлеб"),     QStringLiteral("позвонить"),
-        QStringLiteral("маме"),     QStringLiteral("отчёт"),    QStringLiteral("до"),
-        QStringLiteral("пятницы"),  QStringLiteral("встреча"),  QStringLiteral("в"),
+        QStringLiteral("купить"),   QStringLiteral("хлеб"),      QStringLiteral("позвонить"),
+        QStringLiteral("маме"),     QStringLiteral("отчёт"),     QStringLiteral("до"),
+        QStringLiteral("пятницы"),  QStringLiteral("встреча"),   QStringLiteral("в"),
         QStringLiteral("офисе"),    QStringLiteral("проверить"), QStringLiteral("почту"),
-        QStringLiteral("оплатить"), QStringLiteral("счёт"),     QStringLiteral("за"),
-        QStringLiteral("интернет"), QStringLiteral("idea"),     QStringLiteral("draft"),
-        QStringLiteral("2024"),     QStringLiteral("срочно"),   QStringLiteral("и"),
-        QStringLiteral("не"),       QStringLiteral("забыть"),   QStringLiteral("ключи")};
+        QStringLiteral("оплатить"), QStringLiteral("счёт"),      QStringLiteral("за"),
+        QStringLiteral("интернет"), QStringLiteral("idea"),      QStringLiteral("draft"),
+        QStringLiteral("2024"),     QStringLiteral("срочно"),    QStringLiteral("и"),
+        QStringLiteral("не"),       QStringLiteral("забыть"),    QStringLiteral("ключи")};
     std::uniform_int_distribution<qsizetype> pick(0, words.size() - 1);
     const auto paragraph = [&](QString text) {
         while (text.size() < 150) text += u' ' + words[pick(random)];

@@ -48,20 +48,26 @@ qsizetype collapsed_position(const QString& text, qsizetype position) {
 
 SearchError::SearchError(const QString& message) : std::invalid_argument(to_utf8(message)) {}
 
-QString SearchError::message() const { return from_utf8(what()); }
+QString SearchError::message() const {
+    return from_utf8(what());
+}
 
-QString normalise(const QString& query) { return query.trimmed(); }
+QString normalise(const QString& query) {
+    return query.trimmed();
+}
 
-bool is_active(const QString& query) { return !normalise(query).isEmpty(); }
+bool is_active(const QString& query) {
+    return !normalise(query).isEmpty();
+}
 
 std::optional<QRegularExpression> compile_query(const QString& query, bool regex) {
     const QString normalised = normalise(query);
     if (normalised.isEmpty()) return std::nullopt;
     // Unicode properties make \w, \b and \d know Cyrillic letters and digits, not ASCII only.
-    QRegularExpression pattern(
-        regex ? normalised : QRegularExpression::escape(normalised),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption |
-            QRegularExpression::UseUnicodePropertiesOption);
+    QRegularExpression pattern(regex ? normalised : QRegularExpression::escape(normalised),
+                               QRegularExpression::CaseInsensitiveOption |
+                                   QRegularExpression::DotMatchesEverythingOption |
+                                   QRegularExpression::UseUnicodePropertiesOption);
     if (!pattern.isValid()) {
         throw SearchError(QStringLiteral("Некорректное выражение: %1").arg(pattern.errorString()));
     }
@@ -117,8 +123,7 @@ QString snippet(const QString& text, const QList<Span>& spans, int padding, int 
     return result;
 }
 
-QList<SearchResult> match_notes(const std::vector<Note>& notes, const QString& query,
-                                bool regex) {
+QList<SearchResult> match_notes(const std::vector<Note>& notes, const QString& query, bool regex) {
     return match_notes(notes, query, regex,
                        [](const Note& note) { return plain_text(note.content); });
 }
@@ -134,8 +139,8 @@ QList<SearchResult> match_notes(const std::vector<Note>& notes, const QString& q
         if (spans.isEmpty()) continue;
         const int count = static_cast<int>(spans.size());
         QString line = snippet(text, spans);
-        results.append({note.id.value_or(-1), std::move(text), std::move(spans), std::move(line),
-                        count});
+        results.append(
+            {note.id.value_or(-1), std::move(text), std::move(spans), std::move(line), count});
     }
     return results;
 }

@@ -128,9 +128,8 @@ void SearchWindow::_show_records(QList<SearchResult> records) {
         item->setData(Qt::UserRole, record.id);
         matches += record.count;
     }
-    summary->setText(QStringLiteral("Найдено заметок: %1, совпадений: %2")
-                         .arg(_records.size())
-                         .arg(matches));
+    summary->setText(
+        QStringLiteral("Найдено заметок: %1, совпадений: %2").arg(_records.size()).arg(matches));
     results->setCurrentRow(0);
 }
 
@@ -144,9 +143,13 @@ std::optional<qint64> SearchWindow::current_note_id() const {
     return item->data(Qt::UserRole).toLongLong();
 }
 
-QString SearchWindow::current_query() const { return query_edit->text(); }
+QString SearchWindow::current_query() const {
+    return query_edit->text();
+}
 
-bool SearchWindow::is_regex() const { return regex_check->isChecked(); }
+bool SearchWindow::is_regex() const {
+    return regex_check->isChecked();
+}
 
 void SearchWindow::focus_query() {
     query_edit->setFocus(Qt::OtherFocusReason);

@@ -7,13 +7,6 @@
 
 namespace {
 
-Note note_with(qint64 id, const QString& content) {
-    Note note;
-    note.id = id;
-    note.content = content;
-    return note;
-}
-
 QList<qint64> ids_of(const QList<SearchResult>& results) {
     QList<qint64> ids;
     for (const SearchResult& result : results) ids.append(result.id);
@@ -34,7 +27,8 @@ private Q_SLOTS:
         QVERIFY(!is_active(QStringLiteral(" \t\n")));
         QVERIFY(!compile_query(QStringLiteral("   "), true));
         QVERIFY(!compile_query(QString()));
-        QVERIFY(match_notes({note_with(1, QStringLiteral("   "))}, QStringLiteral(" "), true)
+        QVERIFY(match_notes({Note{.id = 1, .content = QStringLiteral("   ")}}, QStringLiteral(" "),
+                            true)
                     .isEmpty());
     }
 
@@ -91,8 +85,9 @@ private Q_SLOTS:
             QVERIFY(error.message().startsWith(prefix));
             QVERIFY(error.message().size() > prefix.size());
         }
-        QVERIFY_THROWS_EXCEPTION(
-            SearchError, match_notes({note_with(1, QStringLiteral("x"))}, QStringLiteral("["), true));
+        QVERIFY_THROWS_EXCEPTION(SearchError,
+                                 match_notes({Note{.id = 1, .content = QStringLiteral("x")}},
+                                             QStringLiteral("["), true));
     }
 
     void snippets_data() {
@@ -105,13 +100,15 @@ private Q_SLOTS:
             << QStringLiteral("короткая заметка о главном");
         QTest::newRow("match at the start")
             << QStringLiteral("match ") + QStringLiteral("word ").repeated(30)
-            << QStringLiteral("match") << QStringLiteral("match word word word word word word wor…");
+            << QStringLiteral("match")
+            << QStringLiteral("match word word word word word word wor…");
         QTest::newRow("whitespace before the match does not move the window")
             << QStringLiteral("\n\n  начало   \n\n   ") + QStringLiteral("слово ").repeated(8) +
                    QStringLiteral("ЦЕЛЬ") + QStringLiteral(" хвост").repeated(12)
             << QStringLiteral("ЦЕЛЬ")
-            << QStringLiteral("…ово слово слово слово слово слово ЦЕЛЬ хвост хвост хвост хвост "
-                              "хвост хво…");
+            << QStringLiteral(
+                   "…ово слово слово слово слово слово ЦЕЛЬ хвост хвост хвост хвост "
+                   "хвост хво…");
         const QString late_space = QString(100, u'x') + u' ' + QString(49, u'y');
         QTest::newRow("long match cut at its last space")
             << late_space + QStringLiteral(" хвост").repeated(20) << late_space
@@ -151,11 +148,10 @@ private Q_SLOTS:
     }
 
     void records_keep_the_given_order() {
-        Note null_content = note_with(7, QString());
         const std::vector<Note> notes = {
-            note_with(3, QStringLiteral("<p>кот и <i>кот</i></p>")),
-            note_with(1, QStringLiteral("собака")), null_content,
-            note_with(2, QStringLiteral("<span style=\"color:#ff0000\">кот</span>"))};
+            Note{.id = 3, .content = QStringLiteral("<p>кот и <i>кот</i></p>")},
+            Note{.id = 1, .content = QStringLiteral("собака")}, Note{.id = 7, .content = QString()},
+            Note{.id = 2, .content = QStringLiteral("<span style=\"color:#ff0000\">кот</span>")}};
         const QList<SearchResult> results = match_notes(notes, QStringLiteral("КОТ"));
         QCOMPARE(ids_of(results), (QList<qint64>{3, 2}));
         QCOMPARE(results[0].text, QStringLiteral("кот и кот"));

@@ -1,8 +1,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -10,13 +10,6 @@
 #include "widgets/search_window.h"
 
 namespace {
-
-Note note_with(qint64 id, const QString& content) {
-    Note note;
-    note.id = id;
-    note.content = content;
-    return note;
-}
 
 // Types text key by key, as a user does; Qt Test's own typing knows Latin-1 only.
 void type_text(QWidget* widget, const QString& text) {
@@ -44,9 +37,9 @@ class TestSearchWindow : public QObject {
 
 private Q_SLOTS:
     void init() {
-        _notes = {note_with(1, QStringLiteral("<p>кот, кот и ещё кот</p>")),
-                  note_with(2, QStringLiteral("собака")),
-                  note_with(5, QStringLiteral("<p>Кот</p>"))};
+        _notes = {Note{.id = 1, .content = QStringLiteral("<p>кот, кот и ещё кот</p>")},
+                  Note{.id = 2, .content = QStringLiteral("собака")},
+                  Note{.id = 5, .content = QStringLiteral("<p>Кот</p>")}};
     }
 
     void blank_query_clears_the_list_data() {
