@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "models/note.h"
+
+// Lengths in characters (UTF-16 code units, as QString and QTextDocument count them).
+inline constexpr int SNIPPET_PADDING = 34;
+inline constexpr int MAX_SNIPPET_LENGTH = 120;
+inline constexpr int MAX_HIGHLIGHT_LENGTH = 200;
+
+// A regular expression that does not compile; the message is the text the user sees.
+class SearchError : public std::invalid_argument {
+public:
+    explicit SearchError(const QString& message);
+    QString message() const;
+};
+
+// One match in a plain text: start included, end excluded.
+struct Span {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    friend bool operator==(const Span&, const Span&) = default;
+};
+
+// One matching note: its whole plain text, its matches in order, the line shown in the list.
+struct SearchResult {
+    qint64 id = 0;
+    QString text;
+    QList<Span> spans;
+    QString snippet;
+    int count = 0;
+};
+
+// The query without surrounding whitespace; a null query gives the empty text.
+QString normalise(const QString& query);
+bool is_active(const QString& query);
+
+// The compiled query, absent when the query is not active. A literal query matches itself
+// character for character. Throws SearchError when a regular expression does not compile.
+std::optional<QRegularExpression> compile_query(const QString& query, bool regex = false);
+
+// The text the user reads in a note: contents without markup are taken as they are.
+QString plain_text(const QString& content);
+
+// Successive non-overlapping matches, without empty ones and without ones longer than
+// MAX_HIGHLIGHT_LENGTH (the scan goes on after those).
+QList<Span> find_matched_spans(const QString& text,
+                               const std::optional<QRegularExpression>& pattern);
+int count_matches(const QString& text, const std::optional<QRegularExpression>& pattern);
+
+// The collapsed text around the first span, with "…" where text was left out.
+QString snippet(const QString& text, const QList<Span>& spans, int padding = SNIPPET_PADDING,
+                int limit = MAX_SNIPPET_LENGTH);
+
+// One record per matching note, in the order given. Throws SearchError from compile_query.
+QList<SearchResult> match_notes(const std::vector<Note>& notes, const QString& query,
+                                bool regex = false);
+
+// The same, with each note's plain text taken from `text_of`, so that a caller can keep texts
+// from one search to the next.
+using PlainTextOf = std::function<QString(const Note&)>;
+QList<SearchResult> match_notes(const std::vector<Note>& notes, const QString& query, bool regex,
+                                const PlainTextOf& text_of);

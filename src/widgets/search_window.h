@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QTextCharFormat>
+#include <QWidget>
+#include <optional>
+
+#include "services/search.h"
+#include "services/search_cache.h"
+
+class QCheckBox;
+class QCloseEvent;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTextEdit;
+
+inline const QString HIGHLIGHT_COLOR = QStringLiteral("#ffe36e");
+inline const QString WINDOW_HINT =
+    QStringLiteral("Искать по всем заметкам. Enter — открыть найденную.");
+inline const QString LIST_STYLE = QStringLiteral(
+    "QListWidget { background: #ffffff; border: 1px solid #bfbfbf; border-radius: 4px; }"
+    "QListWidget::item { padding: 4px 6px; color: #1f1f1f; }"
+    "QListWidget::item:selected { background: #ffe9a8; color: #000000; }"
+    "QListWidget::item:selected:active { background: #ffe9a8; color: #000000; }");
+
+// Finds text across all notes and lists the matching ones; choosing one emits note_activated.
+// Filling the list makes the first row current without choosing it, so typing a query never
+// opens a note; Enter, a click or a move through the list does.
+class SearchWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SearchWindow(QWidget* parent = nullptr);
+
+    // Called anew on every search, so the window always searches the notes as they are now.
+    void set_notes_provider(NotesProvider provider);
+    void refresh();
+    std::optional<qint64> current_note_id() const;
+    // The query exactly as typed.
+    QString current_query() const;
+    bool is_regex() const;
+    // Focus to the query field with its text selected, so that typing replaces it.
+    void focus_query();
+
+    QLineEdit* const query_edit;
+    QCheckBox* const regex_check;
+    QLabel* const summary;
+    QListWidget* const results;
+    QPushButton* const close_button;
+
+Q_SIGNALS:
+    void note_activated(qint64 id);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void _build_layout();
+    void _show_records(QList<SearchResult> records);
+    void _show_message(const QString& message);
+    void _choose_current();
+
+    NotesProvider _notes_provider;
+    PlainTextCache _plain_texts;
+    QList<SearchResult> _records;
+};
+
+// A character format that sets only a background of `color`.
+QTextCharFormat highlight_cursor_format(const QString& color = HIGHLIGHT_COLOR);
+
+// Replaces the editor's marks by marks of the query's matches in its current text and returns
+// their number. Marks are extra selections: they never enter the document or its HTML.
+int apply_highlight(QTextEdit* editor, const QString& query, bool regex = false);

@@ -1,0 +1,173 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+
+#include "widgets/search_window.h"
+
+namespace {
+
+// Types text key by key, as a user does; Qt Test's own typing knows Latin-1 only.
+void type_text(QWidget* widget, const QString& text) {
+    for (const QChar character : text) {
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character),
+                            Qt::NoModifier);
+    }
+}
+
+}  // namespace
+
+class TestSearchWindow : public QObject {
+    Q_OBJECT
+
+    std::vector<Note> _notes;
+
+    // A shown window searching `_notes`, read anew on every search.
+    std::unique_ptr<SearchWindow> make_window() {
+        auto window = std::make_unique<SearchWindow>();
+        window->set_notes_provider([this] { return _notes; });
+        window->show();
+        window->activateWindow();
+        return window;
+    }
+
+private Q_SLOTS:
+    void init() {
+        _notes = {Note{.id = 1, .content = QStringLiteral("<p>кот, кот и ещё кот</p>")},
+                  Note{.id = 2, .content = QStringLiteral("собака")},
+                  Note{.id = 5, .content = QStringLiteral("<p>Кот</p>")}};
+    }
+
+    void blank_query_clears_the_list_data() {
+        QTest::addColumn<bool>("regex");
+        QTest::newRow("literal") << false;
+        QTest::newRow("regex") << true;
+    }
+
+    void blank_query_clears_the_list() {
+        QFETCH(bool, regex);
+        auto window = make_window();
+        window->regex_check->setChecked(regex);
+        window->query_edit->setText(QStringLiteral("кот"));
+        QCOMPARE(window->results->count(), 2);
+        window->query_edit->setText(QStringLiteral("   "));
+        QCOMPARE(window->results->count(), 0);
+        QCOMPARE(window->summary->text(), QString());
+        QCOMPARE(window->current_note_id(), std::nullopt);
+    }
+
+    void no_match_says_so() {
+        auto window = make_window();
+        window->query_edit->setText(QStringLiteral("жираф"));
+        QCOMPARE(window->results->count(), 0);
+        QCOMPARE(window->summary->text(), QStringLiteral("Ничего не найдено."));
+    }
+
+    void matches_are_listed_in_id_order() {
+        auto window = make_window();
+        QSignalSpy activated(window.get(), &SearchWindow::note_activated);
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->focus_query();
+        QVERIFY(window->query_edit->hasFocus());
+        type_text(window->query_edit, QStringLiteral("кот"));
+
+        QCOMPARE(window->summary->text(), QStringLiteral("Найдено заметок: 2, совпадений: 4"));
+        QCOMPARE(window->results->count(), 2);
+        QCOMPARE(window->results->item(0)->text(),
+                 QStringLiteral("Заметка 1 — совпадений: 3\nкот, кот и ещё кот"));
+        QCOMPARE(window->results->item(1)->data(Qt::UserRole).toLongLong(), 5);
+        // The first row is ready for Enter, but typing opened nothing and kept the focus.
+        QCOMPARE(window->current_note_id(), std::optional<qint64>(1));
+        QCOMPARE(activated.count(), 0);
+        QVERIFY(window->query_edit->hasFocus());
+    }
+
+    void the_window_searches_the_notes_as_they_are_now() {
+        auto window = make_window();
+        window->query_edit->setText(QStringLiteral("собака"));
+        QCOMPARE(window->results->count(), 1);
+        _notes[1].content = QStringLiteral("<p>кошка</p>");
+        window->refresh();
+        QCOMPARE(window->summary->text(), QStringLiteral("Ничего не найдено."));
+    }
+
+    void toggling_regex_searches_again() {
+        auto window = make_window();
+        window->query_edit->setText(QStringLiteral("к.т"));
+        QCOMPARE(window->summary->text(), QStringLiteral("Ничего не найдено."));
+        window->regex_check->setChecked(true);
+        QVERIFY(window->is_regex());
+        QCOMPARE(window->summary->text(), QStringLiteral("Найдено заметок: 2, совпадений: 4"));
+        window->query_edit->setText(QStringLiteral("к(т"));
+        QCOMPARE(window->results->count(), 0);
+        QVERIFY(window->summary->text().startsWith(QStringLiteral("Некорректное выражение: ")));
+        window->regex_check->setChecked(false);
+        QCOMPARE(window->summary->text(), QStringLiteral("Ничего не найдено."));
+    }
+
+    void choosing_a_result_emits_its_id() {
+        auto window = make_window();
+        QSignalSpy activated(window.get(), &SearchWindow::note_activated);
+        window->query_edit->setText(QStringLiteral("кот"));
+        QTest::keyClick(window->query_edit, Qt::Key_Return);
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(activated.takeFirst().at(0).toLongLong(), 1);
+
+        window->results->setCurrentRow(1);  // as a click or an arrow key does
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(activated.takeFirst().at(0).toLongLong(), 5);
+
+        window->query_edit->setText(QStringLiteral("жираф"));
+        QTest::keyClick(window->query_edit, Qt::Key_Return);
+        QCOMPARE(activated.count(), 0);
+    }
+
+    void focus_query_selects_the_old_query() {
+        auto window = make_window();
+        window->query_edit->setText(QStringLiteral("  кот "));
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->results->setFocus();
+        window->focus_query();
+        QVERIFY(window->query_edit->hasFocus());
+        QCOMPARE(window->query_edit->selectedText(), QStringLiteral("  кот "));
+        QCOMPARE(window->current_query(), QStringLiteral("  кот "));
+    }
+
+    void closing_hides() {
+        auto window = make_window();
+        window->query_edit->setText(QStringLiteral("кот"));
+        QVERIFY(!window->close());
+        QVERIFY(window->isHidden());
+        QCOMPARE(window->results->count(), 2);
+        window->show();
+        QTest::mouseClick(window->close_button, Qt::LeftButton);
+        QVERIFY(window->isHidden());
+    }
+
+    void highlight_marks_matches_outside_the_document() {
+        QTextEdit editor;
+        editor.setHtml(QStringLiteral("<p>Один <b>кот</b></p><p>и&nbsp;ещё кот</p>"));
+        QCOMPARE(apply_highlight(&editor, QStringLiteral("КОТ")), 2);
+        const QList<QTextEdit::ExtraSelection> marks = editor.extraSelections();
+        QCOMPARE(marks.size(), 2);
+        for (const QTextEdit::ExtraSelection& mark : marks) {
+            QCOMPARE(mark.cursor.selectedText(), QStringLiteral("кот"));
+            QCOMPARE(mark.format.background().color(), QColor(HIGHLIGHT_COLOR));
+            QCOMPARE(mark.format.properties().size(), 1);
+        }
+        QVERIFY(!editor.toHtml().contains(HIGHLIGHT_COLOR, Qt::CaseInsensitive));
+
+        QCOMPARE(apply_highlight(&editor, QStringLiteral("к(т"), true), 0);
+        QVERIFY(editor.extraSelections().isEmpty());
+        apply_highlight(&editor, QStringLiteral("кот"));
+        QCOMPARE(apply_highlight(&editor, QStringLiteral("  ")), 0);
+        QVERIFY(editor.extraSelections().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSearchWindow)
+#include "test_search_window.moc"
