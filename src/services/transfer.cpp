@@ -27,7 +27,8 @@ auto log() {
 const QString TITLE = QStringLiteral("Заметки Pinvora");
 
 const QString NOT_AN_EXPORT = QStringLiteral("Это не файл экспорта Pinvora.");
-const QString NEWER_VERSION = QStringLiteral("Файл создан более новой версией Pinvora (версия %1).");
+const QString NEWER_VERSION =
+    QStringLiteral("Файл создан более новой версией Pinvora (версия %1).");
 const QString NO_NOTE_LIST = QStringLiteral("В файле нет списка заметок.");
 const QString NO_NOTES = QStringLiteral("В файле нет ни одной заметки.");
 const QString RECORD_NOT_OBJECT = QStringLiteral("Запись заметки должна быть объектом.");
@@ -63,17 +64,22 @@ QString repr(const ordered_json& value) {
     return value.is_string() ? quoted(from_utf8(value.get<std::string>())) : json_literal(value);
 }
 
-// A scalar as a loose Qt value for the record's number conversions; arrays and objects give
-// an invalid value, which those conversions refuse.
-QVariant loose_value(const ordered_json& value) {
+// A scalar as a loose Qt value for the record's number conversions; nothing for arrays and
+// objects.
+std::optional<QVariant> loose_value(const ordered_json& value) {
     switch (value.type()) {
-        case ordered_json::value_t::boolean: return value.get<bool>();
-        case ordered_json::value_t::number_integer: return qlonglong(value.get<std::int64_t>());
+        case ordered_json::value_t::boolean:
+            return value.get<bool>();
+        case ordered_json::value_t::number_integer:
+            return qlonglong(value.get<std::int64_t>());
         case ordered_json::value_t::number_unsigned:
             return qulonglong(value.get<std::uint64_t>());
-        case ordered_json::value_t::number_float: return value.get<double>();
-        case ordered_json::value_t::string: return from_utf8(value.get<std::string>());
-        default: return QVariant();
+        case ordered_json::value_t::number_float:
+            return value.get<double>();
+        case ordered_json::value_t::string:
+            return from_utf8(value.get<std::string>());
+        default:
+            return std::nullopt;
     }
 }
 
@@ -84,25 +90,29 @@ bool truth_of(const ordered_json& value) {
     return !value.empty();
 }
 
+QVariant number_from(FieldKind kind, const ordered_json& value) {
+    const std::optional<QVariant> scalar = loose_value(value);
+    if (!scalar) return QVariant();
+    try {
+        if (kind == FieldKind::WholeNumber) return whole_number_from(*scalar);
+        const double number = real_number_from(*scalar);
+        return std::isfinite(number) ? QVariant(number) : QVariant();
+    } catch (const std::invalid_argument&) {
+        return QVariant();
+    }
+}
+
+// The field's value in its record type; an invalid value when it cannot be converted.
 QVariant convert_field(std::string_view field, const ordered_json& value) {
-    switch (kind_of(field)) {
+    const FieldKind kind = kind_of(field);
+    switch (kind) {
         case FieldKind::Text:
-            if (!value.is_string()) return QVariant();
-            return from_utf8(value.get<std::string>());
-        case FieldKind::Truth: return truth_of(value);
+            return value.is_string() ? QVariant(from_utf8(value.get<std::string>())) : QVariant();
+        case FieldKind::Truth:
+            return truth_of(value);
         case FieldKind::WholeNumber:
-            try {
-                return whole_number_from(loose_value(value));
-            } catch (const std::invalid_argument&) {
-                return QVariant();
-            }
         case FieldKind::RealNumber:
-            try {
-                const double number = real_number_from(loose_value(value));
-                return std::isfinite(number) ? QVariant(number) : QVariant();
-            } catch (const std::invalid_argument&) {
-                return QVariant();
-            }
+            return number_from(kind, value);
     }
     return QVariant();
 }
@@ -209,8 +219,8 @@ QString card_line(const Note& note) {
     return QStringLiteral(
                "<article class=\"note\" style=\"background: %1; color: %2;\"><pre>%3</pre>"
                "<div class=\"meta\">Шрифт %4 пт&nbsp;· %5&nbsp;· %6%</div></article>")
-        .arg(html_escape(note.background_color), html_escape(note.text_color),
-             html_escape(text), QString::number(note.font_size),
+        .arg(html_escape(note.background_color), html_escape(note.text_color), html_escape(text),
+             QString::number(note.font_size),
              note.bold ? QStringLiteral("жирный") : QStringLiteral("обычный"), opacity);
 }
 
@@ -266,7 +276,9 @@ QString export_json_text(const ordered_json& document) {
     return from_utf8(document.dump(2, ' ', false, ordered_json::error_handler_t::replace));
 }
 
-QString plain_text(const QString& html) { return document_plain_text(html); }
+QString plain_text(const QString& html) {
+    return document_plain_text(html);
+}
 
 QString build_html(const std::vector<Note>& notes, const QDateTime& now) {
     QString page;
@@ -298,8 +310,8 @@ void write_text(const QString& path, const QString& text) {
     QSaveFile file(path);
     const QByteArray bytes = text.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(to_utf8(
-            QStringLiteral("Cannot write %1: %2").arg(path, file.errorString())));
+        throw std::runtime_error(
+            to_utf8(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString())));
 }
 
 void backup_database(Database& database, const QString& path) {
@@ -313,8 +325,8 @@ void backup_database(Database& database, const QString& path) {
 }
 
 QString default_export_name(const QString& extension, const QDate& today) {
-    return QStringLiteral("Pinvora_%1.%2").arg(today.toString(QStringLiteral("yyyy-MM-dd")),
-                                                extension);
+    return QStringLiteral("Pinvora_%1.%2")
+        .arg(today.toString(QStringLiteral("yyyy-MM-dd")), extension);
 }
 
 QVariantMap note_from_dict(const ordered_json& element) {
@@ -341,8 +353,9 @@ std::vector<QVariantMap> parse_export(const ordered_json& document) {
 
     const ordered_json* version = member(document, "version");
     if (version && !is_accepted_version(*version))
-        throw TransferError(NEWER_VERSION.arg(
-            version->is_string() ? from_utf8(version->get<std::string>()) : json_literal(*version)));
+        throw TransferError(NEWER_VERSION.arg(version->is_string()
+                                                  ? from_utf8(version->get<std::string>())
+                                                  : json_literal(*version)));
 
     const ordered_json* notes = member(document, "notes");
     if (!notes || !notes->is_array()) throw TransferError(NO_NOTE_LIST);

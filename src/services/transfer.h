@@ -25,8 +25,8 @@ inline constexpr const char* EXPORT_FORMAT = "pinvora-notes";
 inline constexpr int EXPORT_VERSION = 1;
 // The note fields that travel in the JSON document, in their written order.
 inline constexpr std::array<const char*, 10> EXPORT_FIELDS = {
-    "content", "background_color", "text_color", "font_size", "bold",
-    "opacity", "x",                "y",          "width",     "height"};
+    "content", "background_color", "text_color", "font_size", "bold", "opacity", "x", "y", "width",
+    "height"};
 // Deeper documents are rejected as not valid JSON: no export comes near it, and it keeps
 // every later walk over the value (copies, messages) far from the stack's end.
 inline constexpr int MAX_JSON_DEPTH = 512;
@@ -56,8 +56,7 @@ void write_text(const QString& path, const QString& text);
 void backup_database(Database& database, const QString& path);
 
 // "Pinvora_yyyy-MM-dd.<extension>" for the save dialogs.
-QString default_export_name(const QString& extension,
-                            const QDate& today = QDate::currentDate());
+QString default_export_name(const QString& extension, const QDate& today = QDate::currentDate());
 
 // --- Import -----------------------------------------------------------------------------
 
