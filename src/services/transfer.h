@@ -1,0 +1,72 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+#include <array>
+#include <stdexcept>
+#include <vector>
+
+#include "models/note.h"
+
+class Database;
+
+// A rejected import file. what() is the Russian message for the user, UTF-8.
+class TransferError : public std::runtime_error {
+public:
+    explicit TransferError(const QString& message);
+};
+
+inline constexpr const char* EXPORT_FORMAT = "pinvora-notes";
+inline constexpr int EXPORT_VERSION = 1;
+// The note fields that travel in the JSON document, in their written order.
+inline constexpr std::array<const char*, 10> EXPORT_FIELDS = {
+    "content", "background_color", "text_color", "font_size", "bold", "opacity", "x", "y", "width",
+    "height"};
+// Deeper documents are rejected as not valid JSON: no export comes near it, and it keeps
+// every later walk over the value (copies, messages) far from the stack's end.
+inline constexpr int MAX_JSON_DEPTH = 512;
+
+// --- Export -----------------------------------------------------------------------------
+
+// The ten exported members of one note, in order.
+nlohmann::ordered_json note_to_dict(const Note& note);
+// The whole export document; `now` is the local time written as "exported_at".
+nlohmann::ordered_json build_export(const std::vector<Note>& notes,
+                                    const QDateTime& now = QDateTime::currentDateTime());
+// The document as file text: two-space indent, UTF-8 as is, line feeds, no final line break.
+QString export_json_text(const nlohmann::ordered_json& document);
+
+// The HTML page for reading; `now` is the export time shown under the heading.
+QString build_html(const std::vector<Note>& notes,
+                   const QDateTime& now = QDateTime::currentDateTime());
+// The plain text of a note's HTML, as a Qt rich-text document makes it.
+QString plain_text(const QString& html);
+
+// Writes `text` as UTF-8 without byte-order mark or line-ending translation, replacing the
+// file atomically. Throws std::runtime_error (with the system's reason) on failure.
+void write_text(const QString& path, const QString& text);
+
+// Copies the whole notes database into the SQLite file at `path`, replacing its content.
+// Every failure (not a database, unwritable place, closed store) passes on unchanged.
+void backup_database(Database& database, const QString& path);
+
+// "Pinvora_yyyy-MM-dd.<extension>" for the save dialogs.
+QString default_export_name(const QString& extension, const QDate& today = QDate::currentDate());
+
+// --- Import -----------------------------------------------------------------------------
+
+// One element of "notes" as field name → value for a new note: int for the whole-number
+// fields, double for opacity, bool for bold, QString for the texts; "content" always present.
+// Whole numbers beyond int are clamped to int's range. Throws TransferError.
+QVariantMap note_from_dict(const nlohmann::ordered_json& element);
+// Checks a parsed document and converts every note; throws TransferError on the first fault.
+std::vector<QVariantMap> parse_export(const nlohmann::ordered_json& document);
+// The file content as read: UTF-8 check, JSON syntax, then parse_export. Throws TransferError.
+std::vector<QVariantMap> parse_export_bytes(const QByteArray& data);
+// Reads the file and does parse_export_bytes. Throws TransferError.
+std::vector<QVariantMap> read_export_file(const QString& path);

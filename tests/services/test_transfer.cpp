@@ -1,0 +1,476 @@
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <limits>
+#include <memory>
+
+#include "database/database.h"
+#include "services/transfer.h"
+
+namespace {
+
+const QDateTime EXPORT_TIME(QDate(2026, 9, 16), QTime(14, 3, 27));
+
+Note make_note(const QString& content, const QString& background, const QString& text_color,
+               int font_size, bool bold, double opacity, QRect geometry) {
+    Note note;
+    note.content = content;
+    note.background_color = background;
+    note.text_color = text_color;
+    note.font_size = font_size;
+    note.bold = bold;
+    note.opacity = opacity;
+    note.x = geometry.x();
+    note.y = geometry.y();
+    note.width = geometry.width();
+    note.height = geometry.height();
+    return note;
+}
+
+std::vector<Note> two_notes() {
+    return {make_note(QStringLiteral("<p>Привет, мир</p>"), QStringLiteral("#FFF4A8"),
+                      QStringLiteral("#222222"), 18, false, 1.0, QRect(120, 120, 380, 300)),
+            make_note(QStringLiteral("Купить «молоко» & \"хлеб\"\n"), QStringLiteral("#a1b2c3"),
+                      QStringLiteral("#000000"), 12, true, 0.85, QRect(-40, 2000, 200, 150))};
+}
+
+QByteArray read_all(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+    return file.readAll();
+}
+
+// The TransferError message for a file's content, or an empty text when it was accepted.
+QString rejection_of(const QByteArray& data) {
+    try {
+        parse_export_bytes(data);
+    } catch (const TransferError& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return QString();
+}
+
+// JSON written with single quotes, which these documents never hold otherwise.
+QByteArray json(const char* text) {
+    return QByteArray(text).replace('\'', '"');
+}
+
+QByteArray document_with_notes(const QByteArray& notes) {
+    return json("{'format': 'pinvora-notes', 'version': 1, 'notes': ") + notes + "}";
+}
+
+QVariantMap one_note(const QByteArray& element) {
+    const auto records = parse_export_bytes(document_with_notes("[" + element + "]"));
+    return records.at(0);
+}
+
+int note_count(const QString& path) {
+    SQLite::Database copy(path.toStdString(), SQLite::OPEN_READONLY);
+    return copy.execAndGet("SELECT COUNT(*) FROM notes").getInt();
+}
+
+}  // namespace
+
+class TestTransfer : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        _dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(_dir->isValid());
+    }
+
+    void json_file_is_written_byte_for_byte() {
+        const QString path = file_in(QStringLiteral("export.json"));
+        write_text(path, export_json_text(build_export(two_notes(), EXPORT_TIME)));
+        QCOMPARE(read_all(path), read_all(QFINDTESTDATA("data/transfer_export.json")));
+    }
+
+    void html_page_is_written_byte_for_byte() {
+        const QString path = file_in(QStringLiteral("export.html"));
+        write_text(path, build_html(two_notes(), EXPORT_TIME));
+        const QByteArray expected = read_all(QFINDTESTDATA("data/transfer_page.html"));
+        // Line by line first, so that a failure names the line.
+        QCOMPARE(QString::fromUtf8(read_all(path)).split(u'\n'),
+                 QString::fromUtf8(expected).split(u'\n'));
+        QCOMPARE(read_all(path), expected);
+    }
+
+    void exported_notes_read_back_with_the_same_fields() {
+        const QString path = file_in(QStringLiteral("round.json"));
+        const auto notes = two_notes();
+        write_text(path, export_json_text(build_export(notes)));
+        const auto records = read_export_file(path);
+        QCOMPARE(records.size(), notes.size());
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            const Note& note = notes[i];
+            const QVariantMap& record = records[i];
+            QCOMPARE(record.size(), qsizetype(EXPORT_FIELDS.size()));
+            QCOMPARE(record.value("content").toString(), note.content);
+            QCOMPARE(record.value("background_color").toString(), note.background_color);
+            QCOMPARE(record.value("text_color").toString(), note.text_color);
+            QCOMPARE(record.value("font_size").toInt(), note.font_size);
+            QCOMPARE(record.value("bold").toBool(), note.bold);
+            QCOMPARE(record.value("opacity").toDouble(), note.opacity);
+            QCOMPARE(record.value("x").toInt(), note.x);
+            QCOMPARE(record.value("y").toInt(), note.y);
+            QCOMPARE(record.value("width").toInt(), note.width);
+            QCOMPARE(record.value("height").toInt(), note.height);
+        }
+    }
+
+    void accepted_versions_data() {
+        QTest::addColumn<QByteArray>("document");
+        QTest::newRow("missing") << json("{'format': 'pinvora-notes', 'notes': [{}]}");
+        QTest::newRow("0") << json("{'format': 'pinvora-notes', 'version': 0, 'notes': [{}]}");
+        QTest::newRow("negative") << json(
+            "{'format': 'pinvora-notes', 'version': -3, 'notes': [{}]}");
+        QTest::newRow("1, other members ignored")
+            << json("{'version': 1, 'exported_at': 5, 'format': 'pinvora-notes', 'notes': [{}]}");
+    }
+
+    void accepted_versions() {
+        QFETCH(QByteArray, document);
+        QCOMPARE(parse_export_bytes(document).size(), std::size_t(1));
+    }
+
+    void rejected_files_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("message");
+        const QString not_export = QStringLiteral("Это не файл экспорта Pinvora.");
+        const auto newer = [](const char* shown) {
+            return QStringLiteral("Файл создан более новой версией Pinvora (версия %1).")
+                .arg(shown);
+        };
+        QTest::newRow("array") << QByteArray("[]") << not_export;
+        QTest::newRow("no format") << json("{'version': 1, 'notes': [{}]}") << not_export;
+        QTest::newRow("other format")
+            << json("{'format': 'Pinvora-notes', 'notes': [{}]}") << not_export;
+        QTest::newRow("format not a string")
+            << json("{'format': ['pinvora-notes'], 'notes': [{}]}") << not_export;
+        QTest::newRow("version 2")
+            << json("{'format': 'pinvora-notes', 'version': 2, 'notes': []}") << newer("2");
+        QTest::newRow("version 1.0")
+            << json("{'format': 'pinvora-notes', 'version': 1.0, 'notes': [{}]}") << newer("1.0");
+        QTest::newRow("version string")
+            << json("{'format': 'pinvora-notes', 'version': '1', 'notes': [{}]}") << newer("1");
+        QTest::newRow("version null")
+            << json("{'format': 'pinvora-notes', 'version': null, 'notes': [{}]}") << newer("null");
+        QTest::newRow("no notes") << json("{'format': 'pinvora-notes'}")
+                                  << QStringLiteral("В файле нет списка заметок.");
+        QTest::newRow("notes object") << document_with_notes(json("{'a': {}}"))
+                                      << QStringLiteral("В файле нет списка заметок.");
+        QTest::newRow("notes empty")
+            << document_with_notes("[]") << QStringLiteral("В файле нет ни одной заметки.");
+        QTest::newRow("record not an object")
+            << document_with_notes(json("[{}, 'note', {}]"))
+            << QStringLiteral("Запись заметки должна быть объектом.");
+        QTest::newRow("bad record in the middle")
+            << document_with_notes(json("[{'x': 1}, {'font_size': 'abc'}, {'bold': []}]"))
+            << QStringLiteral("Недопустимое значение поля «font_size»: 'abc'");
+    }
+
+    void rejected_files() {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, message);
+        const QString path = file_in(QStringLiteral("broken.json"));
+        write_file(path, data);
+        try {
+            read_export_file(path);
+            QFAIL("accepted");
+        } catch (const TransferError& error) {
+            QCOMPARE(QString::fromUtf8(error.what()), message);
+        }
+    }
+
+    // Files that never reach the document checks: the message names the place of the fault.
+    void unreadable_files_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("message");
+        const QString not_json = QStringLiteral("Файл не является корректным JSON: ");
+        const QByteArray valid = document_with_notes("[{}]");
+        QTest::newRow("single-byte code page")
+            << json("{'format': 'pinvora-notes', 'notes': [{'content': '") +
+                   QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2") + "\"}]}"
+            << QStringLiteral("Не удалось прочитать файл: invalid UTF-8 byte 0xcf at offset 51");
+        QTest::newRow("truncated sequence")
+            << QByteArray("\"\xd0")
+            << QStringLiteral("Не удалось прочитать файл: invalid UTF-8 byte 0xd0 at offset 1");
+        QTest::newRow("byte-order mark")
+            << QByteArray("\xEF\xBB\xBF") + valid
+            << not_json + "parse error at line 1, column 1: unexpected byte-order mark";
+        QTest::newRow("not JSON")
+            << QByteArray("{\n  \"format\": pinvora}")
+            << not_json +
+                   "parse error at line 2, column 13: syntax error while parsing value - "
+                   "invalid literal; last read: '\"format\": p'";
+        QTest::newRow("number overflow")
+            << QByteArray("{\n  \"version\": 1e400}")
+            << not_json + "parse error at line 2, column 18: number overflow parsing '1e400'";
+        QTest::newRow("trailing data")
+            << valid + " {}"
+            << not_json +
+                   "parse error at line 1, column 58: syntax error while parsing value - "
+                   "unexpected '{'; expected end of input";
+        QTest::newRow("empty") << QByteArray()
+                               << not_json +
+                                      "parse error at line 1, column 1: syntax error while "
+                                      "parsing value - unexpected end of input; expected "
+                                      "'[', '{', or a literal";
+        QTest::newRow("100000 nested arrays")
+            << QByteArray(100000, '[') + QByteArray(100000, ']')
+            << not_json + QStringLiteral("nesting deeper than %1 levels").arg(MAX_JSON_DEPTH);
+    }
+
+    void unreadable_files() {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, message);
+        QCOMPARE(rejection_of(data), message);
+    }
+
+    void nesting_up_to_the_limit_is_read() {
+        const QByteArray deep =
+            QByteArray(MAX_JSON_DEPTH - 3, '[') + QByteArray(MAX_JSON_DEPTH - 3, ']');
+        QCOMPARE(rejection_of(document_with_notes("[{\"x\": " + deep + "}]")),
+                 QStringLiteral("Недопустимое значение поля «x»: ") + QString::fromLatin1(deep));
+    }
+
+    void missing_or_unreadable_path() {
+        for (const QString& path : {file_in(QStringLiteral("absent.json")), _dir->path()}) {
+            try {
+                read_export_file(path);
+                QFAIL("accepted");
+            } catch (const TransferError& error) {
+                const QString message = QString::fromUtf8(error.what());
+                QVERIFY2(message.startsWith(QStringLiteral("Не удалось прочитать файл: ")) &&
+                             message.size() > 30,
+                         qPrintable(message));
+            }
+        }
+    }
+
+    void converted_values_data() {
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("expected");
+        const auto row = [](const char* name, const char* element, const char* field,
+                            const QVariant& expected) {
+            QTest::newRow(name) << json(element) << QString::fromLatin1(field) << expected;
+        };
+        row("fraction cut", "{'x': 10.9}", "x", 10);
+        row("negative fraction cut", "{'y': -0.5}", "y", 0);
+        row("whole string", "{'font_size': '18'}", "font_size", 18);
+        row("string with blanks", "{'width': ' -7 '}", "width", -7);
+        row("true as whole", "{'height': true}", "height", 1);
+        row("huge number clamped", "{'x': 1e300}", "x", std::numeric_limits<int>::max());
+        row("huge negative clamped", "{'y': -1e300}", "y", std::numeric_limits<int>::min());
+        row("beyond 64 bits clamped", "{'x': 18446744073709551615}", "x",
+            std::numeric_limits<int>::max());
+        row("opacity string", "{'opacity': ' 0.5'}", "opacity", 0.5);
+        row("opacity whole", "{'opacity': 1}", "opacity", 1.0);
+        row("opacity false", "{'opacity': false}", "opacity", 0.0);
+        row("bold false", "{'bold': false}", "bold", false);
+        row("bold 0", "{'bold': 0}", "bold", false);
+        row("bold 0.0", "{'bold': 0.0}", "bold", false);
+        row("bold empty string", "{'bold': ''}", "bold", false);
+        row("bold empty array", "{'bold': []}", "bold", false);
+        row("bold empty object", "{'bold': {}}", "bold", false);
+        row("bold string false", "{'bold': 'false'}", "bold", true);
+        row("bold string no", "{'bold': 'no'}", "bold", true);
+        row("bold -1", "{'bold': -1}", "bold", true);
+        row("bold [0]", "{'bold': [0]}", "bold", true);
+        row("colour as given", "{'text_color': '#ABCDEF'}", "text_color",
+            QStringLiteral("#ABCDEF"));
+        row("content unicode", "{'content': 'Ёж \\u263a'}", "content", QStringLiteral("Ёж ☺"));
+    }
+
+    void converted_values() {
+        QFETCH(QByteArray, element);
+        QFETCH(QString, field);
+        QFETCH(QVariant, expected);
+        const QVariant value = one_note(element).value(field);
+        QCOMPARE(value.typeId(), expected.typeId());
+        QCOMPARE(value, expected);
+    }
+
+    void rejected_values_data() {
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<QString>("message");
+        const auto row = [](const char* element, const char* shown) {
+            QTest::newRow(element)
+                << json(element)
+                << QStringLiteral("Недопустимое значение поля %1").arg(QString::fromUtf8(shown));
+        };
+        row("{'font_size': 'abc'}", "«font_size»: 'abc'");
+        row("{'font_size': '18.0'}", "«font_size»: '18.0'");
+        row("{'x': ''}", "«x»: ''");
+        row("{'width': [1, 2]}", "«width»: [1,2]");
+        row("{'height': {'a': 'b'}}", "«height»: {\"a\":\"b\"}");
+        row("{'opacity': 'half'}", "«opacity»: 'half'");
+        row("{'opacity': 'nan'}", "«opacity»: 'nan'");
+        row("{'opacity': []}", "«opacity»: []");
+        row("{'content': 5}", "«content»: 5");
+        row("{'background_color': true}", "«background_color»: true");
+        row("{'text_color': ['#fff']}", "«text_color»: [\"#fff\"]");
+    }
+
+    void rejected_values() {
+        QFETCH(QByteArray, element);
+        QFETCH(QString, message);
+        QCOMPARE(rejection_of(document_with_notes("[" + element + "]")), message);
+    }
+
+    void empty_and_unknown_members_give_only_empty_content() {
+        const QVariantMap expected{{QStringLiteral("content"), QStringLiteral("")}};
+        QCOMPARE(one_note("{}"), expected);
+        QCOMPARE(one_note(json("{'id': 7, 'x': null, 'content': null, 'colour': '#fff'}")),
+                 expected);
+    }
+
+    void card_text_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("card_text");
+        QTest::newRow("empty") << QString() << QStringLiteral("(пусто)");
+        QTest::newRow("only markup") << QStringLiteral("<html><body><p><b></b></p></body></html>") << QStringLiteral("(пусто)");
+        QTest::newRow("escaped tag") << QStringLiteral("&lt;b&gt;") << QStringLiteral("&lt;b&gt;");
+        QTest::newRow("quotes and ampersand")
+            << QStringLiteral("a &amp; 'b' \"c\" &amp;lt;")
+            << QStringLiteral("a &amp; &#x27;b&#x27; &quot;c&quot; &amp;lt;");
+        QTest::newRow("lines kept")
+            << QStringLiteral("<p>один</p><p>два</p>") << QStringLiteral("один\nдва");
+    }
+
+    void card_text() {
+        QFETCH(QString, content);
+        QFETCH(QString, card_text);
+        Note note;
+        note.content = content;
+        QVERIFY(build_html({note}).contains(QStringLiteral("<pre>%1</pre>").arg(card_text)));
+    }
+
+    void colours_cannot_leave_their_attribute() {
+        Note note;
+        note.background_color = QStringLiteral("#fff\" onclick=\"alert(1)");
+        note.text_color = QStringLiteral("red'><b>");
+        QVERIFY(build_html({note}).contains(
+            QStringLiteral("style=\"background: #fff&quot; onclick=&quot;alert(1); "
+                           "color: red&#x27;&gt;&lt;b&gt;;\"")));
+    }
+
+    void meta_line_data() {
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<QString>("meta");
+        QTest::newRow("opaque") << 1.0 << false
+                                << QStringLiteral("Шрифт 18 пт&nbsp;· обычный&nbsp;· 100%");
+        QTest::newRow("0.85") << 0.85 << true
+                              << QStringLiteral("Шрифт 18 пт&nbsp;· жирный&nbsp;· 85%");
+        QTest::newRow("half to even down")
+            << 0.125 << false << QStringLiteral("Шрифт 18 пт&nbsp;· обычный&nbsp;· 12%");
+        QTest::newRow("half to even up")
+            << 0.375 << false << QStringLiteral("Шрифт 18 пт&nbsp;· обычный&nbsp;· 38%");
+    }
+
+    void meta_line() {
+        QFETCH(double, opacity);
+        QFETCH(bool, bold);
+        QFETCH(QString, meta);
+        Note note;
+        note.opacity = opacity;
+        note.bold = bold;
+        QVERIFY(
+            build_html({note}).contains(QStringLiteral("<div class=\"meta\">%1</div>").arg(meta)));
+    }
+
+    void default_names() {
+        QCOMPARE(default_export_name(QStringLiteral("db"), QDate(2026, 9, 16)),
+                 QStringLiteral("Pinvora_2026-09-16.db"));
+        QCOMPARE(default_export_name(QStringLiteral("json")),
+                 QStringLiteral("Pinvora_%1.json").arg(QDate::currentDate().toString(Qt::ISODate)));
+    }
+
+    void write_text_replaces_and_keeps_line_feeds() {
+        const QString path = file_in(QStringLiteral("text.txt"));
+        write_text(path, QStringLiteral("a much longer first version\r\n"));
+        write_text(path, QStringLiteral("ё\nb"));
+        QCOMPARE(read_all(path), QByteArray("\xd1\x91\nb"));
+    }
+
+    void write_text_failure_names_the_reason() {
+        const QString blocker = file_in(QStringLiteral("file"));
+        write_file(blocker, "x");
+        for (const QString& path : {blocker + QStringLiteral("/out.json"), _dir->path()}) {
+            try {
+                write_text(path, QStringLiteral("text"));
+                QFAIL("written");
+            } catch (const std::runtime_error& error) {
+                QVERIFY2(QString::fromUtf8(error.what())
+                             .startsWith(QStringLiteral("Cannot write ") + path + ": "),
+                         error.what());
+            }
+        }
+        QCOMPARE(read_all(blocker), QByteArray("x"));
+    }
+
+    void database_copy_replaces_the_file() {
+        Database database(file_in(QStringLiteral("notes.db")));
+        database.create_note({{QStringLiteral("content"), QStringLiteral("раз")}});
+        database.create_note();
+        const QString copy = file_in(QStringLiteral("copy.db"));
+        {
+            SQLite::Database other(copy.toStdString(),
+                                   SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            other.exec("CREATE TABLE junk (a); INSERT INTO junk VALUES (1)");
+        }
+        backup_database(database, copy);
+        QCOMPARE(note_count(copy), 2);
+        SQLite::Database check(copy.toStdString(), SQLite::OPEN_READONLY);
+        QVERIFY(!check.tableExists("junk"));
+    }
+
+    void database_copy_failures_pass_on_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("not a database") << QStringLiteral("text.db");
+        QTest::newRow("below a regular file") << QStringLiteral("text.db/copy.db");
+        QTest::newRow("a folder") << QStringLiteral(".");
+    }
+
+    void database_copy_failures_pass_on() {
+        QFETCH(QString, target);
+        Database database(file_in(QStringLiteral("notes.db")));
+        database.create_note({{QStringLiteral("content"), QStringLiteral("раз")}});
+        const QString text_file = file_in(QStringLiteral("text.db"));
+        const QByteArray text(4096, 'x');
+        write_file(text_file, text);
+        const quint64 writes = database.write_count();
+
+        QVERIFY_THROWS_EXCEPTION(std::exception, backup_database(database, file_in(target)));
+        QCOMPARE(read_all(text_file), text);
+        QCOMPARE(database.write_count(), writes);
+        QCOMPARE(database.get_all_notes().size(), std::size_t(1));
+        QCOMPARE(note_count(database.path()), 1);
+    }
+
+    void closed_database_is_not_copied() {
+        Database database(file_in(QStringLiteral("notes.db")));
+        database.close();
+        QVERIFY_THROWS_EXCEPTION(DatabaseClosedError,
+                                 backup_database(database, file_in(QStringLiteral("c.db"))));
+    }
+
+private:
+    static void write_file(const QString& path, const QByteArray& data) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    }
+
+    QString file_in(const QString& name) const { return _dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> _dir;
+};
+
+QTEST_MAIN(TestTransfer)
+#include "test_transfer.moc"
