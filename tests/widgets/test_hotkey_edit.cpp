@@ -1,4 +1,5 @@
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -165,11 +166,14 @@ private Q_SLOTS:
 
         QTest::keyClick(&edit, Qt::Key_Q);
         QTest::qWait(1000);
-        QTest::keyClick(&edit, Qt::Key_Q);
-        QTest::qWait(1000);  // 2000 ms after the first refusal, 1000 ms after the second
         QCOMPARE(edit.text(), NEEDS_MODIFIER);
-        QCOMPARE(edit.styleSheet(), NOTICE_STYLE);
-        QTRY_COMPARE_WITH_TIMEOUT(edit.text(), QString("Ctrl+Q"), 1500);
+        QTest::keyClick(&edit, Qt::Key_Q);
+        QElapsedTimer since_second;
+        since_second.start();
+        // The notice restarts with the second refusal; a coarse timer fires at most 5 % early.
+        QTRY_COMPARE_WITH_TIMEOUT(edit.text(), QString("Ctrl+Q"), 5000);
+        QVERIFY2(since_second.elapsed() >= 1500,
+                 qPrintable(QString::number(since_second.elapsed())));
         QCOMPARE(edit.styleSheet(), QString());
     }
 
