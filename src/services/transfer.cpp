@@ -189,7 +189,9 @@ private:
 
 // Text from bytes that must be UTF-8; on failure, where the first bad byte is.
 std::optional<QString> utf8_fault(const QByteArray& data) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A leading byte-order mark is kept, so offsets stay those of the file.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
     const QString text = decoder.decode(data);
     if (!decoder.hasError()) return std::nullopt;
     // Valid sequences come back unchanged, so the first difference is the first bad byte.

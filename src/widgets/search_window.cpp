@@ -86,50 +86,48 @@ void SearchWindow::set_notes_provider(NotesProvider provider) {
 
 void SearchWindow::refresh() {
     if (!_notes_provider || !is_active(current_query())) {
-        _show_message(QString());
+        _clear_results(QString());
         return;
     }
     try {
         const std::vector<Note> notes = _notes_provider();
-        QList<SearchResult> records =
+        const QList<SearchResult> records =
             match_notes(notes, current_query(), is_regex(),
                         [this](const Note& note) { return _plain_texts.plain_text(note); });
         _plain_texts.retain(notes);
-        _show_records(std::move(records));
+        _show_records(records);
     } catch (const SearchError& error) {
-        _show_message(error.message());
+        _clear_results(error.message());
     } catch (const std::exception& error) {
         // A store that cannot be read leaves an empty list; the window stays usable.
         log_exception(*log(), "Failed to search notes", error);
-        _show_message(QString());
+        _clear_results(QString());
     }
 }
 
-void SearchWindow::_show_message(const QString& message) {
-    _records.clear();
+void SearchWindow::_clear_results(const QString& message) {
     const QSignalBlocker blocker(results);
     results->clear();
     summary->setText(message);
 }
 
-void SearchWindow::_show_records(QList<SearchResult> records) {
-    _records = std::move(records);
+void SearchWindow::_show_records(const QList<SearchResult>& records) {
     // Making the first row current is no choice of the user's: with the list's signals
     // blocked, typing never opens a note and the focus stays in the query field.
     const QSignalBlocker blocker(results);
     results->clear();
-    if (_records.isEmpty()) {
+    if (records.isEmpty()) {
         summary->setText(QStringLiteral("Ничего не найдено."));
         return;
     }
     int matches = 0;
-    for (const SearchResult& record : _records) {
+    for (const SearchResult& record : records) {
         auto* item = new QListWidgetItem(item_text(record), results);
         item->setData(Qt::UserRole, record.id);
         matches += record.count;
     }
     summary->setText(
-        QStringLiteral("Найдено заметок: %1, совпадений: %2").arg(_records.size()).arg(matches));
+        QStringLiteral("Найдено заметок: %1, совпадений: %2").arg(records.size()).arg(matches));
     results->setCurrentRow(0);
 }
 

@@ -59,13 +59,12 @@ protected:
 
 private:
     void _build_layout();
-    void _show_records(QList<SearchResult> records);
-    void _show_message(const QString& message);
+    void _show_records(const QList<SearchResult>& records);
+    void _clear_results(const QString& message);
     void _choose_current();
 
     NotesProvider _notes_provider;
     PlainTextCache _plain_texts;
-    QList<SearchResult> _records;
 };
 
 // A character format that sets only a background of `color`.

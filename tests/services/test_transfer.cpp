@@ -198,6 +198,9 @@ private Q_SLOTS:
         QTest::newRow("truncated sequence")
             << QByteArray("\"\xd0")
             << QStringLiteral("Не удалось прочитать файл: invalid UTF-8 byte 0xd0 at offset 1");
+        QTest::newRow("byte-order mark before a bad byte")
+            << QByteArray("\xEF\xBB\xBF\"\xff\"")
+            << QStringLiteral("Не удалось прочитать файл: invalid UTF-8 byte 0xff at offset 4");
         QTest::newRow("byte-order mark")
             << QByteArray("\xEF\xBB\xBF") + valid
             << not_json + "parse error at line 1, column 1: unexpected byte-order mark";
