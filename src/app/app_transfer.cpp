@@ -55,7 +55,8 @@ void App::_export_json() {
 
 void App::_export_html() {
     _export_text(QStringLiteral("Экспорт заметок в HTML"), QStringLiteral("html"),
-                 QStringLiteral("Веб-страница (*.html);;Все файлы (*)"), &build_html);
+                 QStringLiteral("Веб-страница (*.html);;Все файлы (*)"),
+                 [](const std::vector<Note>& notes) { return build_html(notes); });
 }
 
 void App::_import_json() {

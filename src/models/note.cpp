@@ -7,7 +7,8 @@
 
 namespace {
 [[noreturn]] void fail(const char* expected, const QVariant& value) {
-    throw std::invalid_argument(std::string("cannot convert ") + value.typeName() + " value '" +
+    const char* type = value.isValid() ? value.typeName() : "empty";
+    throw std::invalid_argument(std::string("cannot convert ") + type + " value '" +
                                 value.toString().toStdString() + "' to " + expected);
 }
 

@@ -214,7 +214,7 @@ QString html_escape(const QString& text) {
 }
 
 QString card_line(const Note& note) {
-    QString text = plain_text(note.content);
+    QString text = transfer::plain_text(note.content);
     if (text.isEmpty()) text = QStringLiteral("(пусто)");
     // nearbyint rounds an exact half to the even neighbour in the default rounding mode.
     const QString opacity = QString::number(std::nearbyint(note.opacity * 100.0), 'f', 0);
@@ -278,9 +278,7 @@ QString export_json_text(const ordered_json& document) {
     return from_utf8(document.dump(2, ' ', false, ordered_json::error_handler_t::replace));
 }
 
-QString plain_text(const QString& html) {
-    return document_plain_text(html);
-}
+QString transfer::plain_text(const QString& html) { return document_plain_text(html); }
 
 QString build_html(const std::vector<Note>& notes, const QDateTime& now) {
     QString page;

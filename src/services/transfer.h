@@ -44,8 +44,11 @@ QString export_json_text(const nlohmann::ordered_json& document);
 // The HTML page for reading; `now` is the export time shown under the heading.
 QString build_html(const std::vector<Note>& notes,
                    const QDateTime& now = QDateTime::currentDateTime());
-// The plain text of a note's HTML, as a Qt rich-text document makes it.
+namespace transfer {
+// The plain text of a note's HTML, as a Qt rich-text document makes it. (The search has a
+// plain text of its own that leaves text without markup untouched.)
 QString plain_text(const QString& html);
+}  // namespace transfer
 
 // Writes `text` as UTF-8 without byte-order mark or line-ending translation, replacing the
 // file atomically. Throws std::runtime_error (with the system's reason) on failure.

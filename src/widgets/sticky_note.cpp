@@ -219,6 +219,16 @@ void StickyNote::_build_header() {
     connect(close_button, &QPushButton::clicked, this, &StickyNote::hide_note);
 }
 
+void StickyNote::_connect_toolbar() {
+    connect(toolbar, &Toolbar::background_color_selected, this,
+            &StickyNote::set_background_color);
+    connect(toolbar, &Toolbar::text_color_selected, this, &StickyNote::set_text_color);
+    connect(toolbar, &Toolbar::font_size_changed, this, &StickyNote::set_font_size);
+    connect(toolbar, &Toolbar::bold_toggled, this, &StickyNote::set_bold);
+    connect(toolbar, &Toolbar::opacity_changed, this, &StickyNote::set_opacity);
+    connect(toolbar, &Toolbar::delete_requested, this, &StickyNote::confirm_delete);
+}
+
 void StickyNote::_apply_editor_background() {
     editor->setStyleSheet(EDITOR_STYLE.arg(note.text_color));
     editor->viewport()->setStyleSheet(QStringLiteral("background-color: transparent;"));

@@ -6,6 +6,7 @@
 
 #include "logging_config.h"
 #include "widgets/sticky_note.h"
+#include "widgets/toolbar.h"
 
 namespace {
 

@@ -110,7 +110,8 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 1);
         QCOMPARE(visible(), ids());
         QCOMPARE(ids().size(), 3);
-        QVERIFY(std::is_sorted(ids().begin(), ids().end()));
+        const QList<qint64> opened = ids();
+        QVERIFY(std::is_sorted(opened.begin(), opened.end()));
     }
 
     void new_notes_use_the_new_note_settings_at_a_free_place() {
@@ -211,14 +212,14 @@ private Q_SLOTS:
     void import_keeps_visible_places_and_finds_free_ones() {
         QSignalSpy changed(&manager(), &NoteManager::notes_changed);
         const auto created = manager().import_notes({
-            {{"content", "placed"}, {"x", 300}, {"y", 300}},
+            {{"content", "placed"}, {"x", 420}, {"y", 500}},
             {{"content", "no place"}},
             {{"content", "off screen"}, {"x", 5000}, {"y", 100}},
             {{"content", "mostly above"}, {"x", 100}, {"y", -10}},
         });
         QCOMPARE(created.size(), 4);
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(created[0]->pos(), QPoint(300, 300));
+        QCOMPARE(created[0]->pos(), QPoint(420, 500));
         QCOMPARE(created[1]->pos(), QPoint(120, 120));
         QVERIFY(created[2]->x() < 800);
         QVERIFY(created[3]->y() >= 0);

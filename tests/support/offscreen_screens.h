@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QtGui/private/qguiapplication_p.h>
-#include <qpa/qplatformintegration.h>
 #include <qpa/qplatformnativeinterface.h>
+
+#include <QGuiApplication>
 
 #include <QByteArray>
 #include <QFile>
@@ -31,12 +31,13 @@ inline void use_offscreen_screens(const QString& config_path, const QJsonArray& 
 
 // Replaces the screens of the running offscreen platform.
 inline bool change_offscreen_screens(const QJsonArray& screens) {
-    using SetConfiguration = void (*)(const QJsonObject&, QPlatformIntegration*);
+    // The offscreen platform's own hook: it takes the configuration and its native interface.
+    using SetConfiguration = void (*)(const QJsonObject&, QPlatformNativeInterface*);
     auto* native = QGuiApplication::platformNativeInterface();
     if (native == nullptr) return false;
     auto function = reinterpret_cast<SetConfiguration>(
         native->nativeResourceForIntegration("setConfiguration"));
     if (function == nullptr) return false;
-    function(QJsonObject{{"screens", screens}}, QGuiApplicationPrivate::platformIntegration());
+    function(QJsonObject{{"screens", screens}}, native);
     return true;
 }

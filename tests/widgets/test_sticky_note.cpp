@@ -1,4 +1,6 @@
+#include <QLabel>
 #include <QMenu>
+#include <QSlider>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTextEdit>
