@@ -62,7 +62,9 @@ void ColorButton::set_color(const QColor& color) {
     setToolTip(color.name().toUpper());
 }
 
-ColorPopup* ColorButton::popup() const { return _popup; }
+ColorPopup* ColorButton::popup() const {
+    return _popup;
+}
 
 void ColorButton::_choose() {
     auto* palette = new ColorPopup(this, _for_text);
@@ -94,9 +96,9 @@ SettingsDialog::SettingsDialog(Settings& settings, QWidget* parent)
     layout->addWidget(_separator(this));
     layout->addWidget(new QLabel(QStringLiteral("Горячие клавиши"), this));
     layout->addLayout(_left_aligned(_hotkey_grid()));
-    hint = _grey_hint(
-        QStringLiteral("Клавиша назначается при фокусе в поле. Backspace — снять. Нужен "
-                       "модификатор: Ctrl, Alt, Shift или Win."));
+    hint =
+        _grey_hint(QStringLiteral("Клавиша назначается при фокусе в поле. Backspace — снять. Нужен "
+                                  "модификатор: Ctrl, Alt, Shift или Win."));
     hint->setWordWrap(true);
     layout->addWidget(hint);
     _build_buttons();
@@ -193,7 +195,8 @@ void SettingsDialog::_build_buttons() {
 }
 
 void SettingsDialog::_show_note_settings(const QVariantMap& values) {
-    background_button->set_color(QColor(values.value(QStringLiteral("background_color")).toString()));
+    background_button->set_color(
+        QColor(values.value(QStringLiteral("background_color")).toString()));
     text_button->set_color(QColor(values.value(QStringLiteral("text_color")).toString()));
     font_size_spin->setValue(values.value(QStringLiteral("font_size")).toInt());
     width_spin->setValue(values.value(QStringLiteral("width")).toInt());
@@ -220,7 +223,9 @@ QVariantMap SettingsDialog::note_settings() const {
     };
 }
 
-int SettingsDialog::save_delay_ms() const { return save_delay_spin->value(); }
+int SettingsDialog::save_delay_ms() const {
+    return save_delay_spin->value();
+}
 
 QMap<QString, QString> SettingsDialog::result_shortcuts() const {
     return _values.value_or(shortcuts());
@@ -234,7 +239,8 @@ HotkeyEdit* SettingsDialog::hotkey_edit(const QString& action) const {
 
 void SettingsDialog::_restore_defaults() {
     QMap<QString, QString> default_shortcuts;
-    for (const auto& [action, shortcut] : DEFAULT_HOTKEYS) default_shortcuts.insert(action, shortcut);
+    for (const auto& [action, shortcut] : DEFAULT_HOTKEYS)
+        default_shortcuts.insert(action, shortcut);
     _show_shortcuts(default_shortcuts);
     QVariantMap default_note;
     for (const auto& [name, value] : DEFAULT_NOTE_SETTINGS) default_note.insert(name, value);
@@ -261,8 +267,9 @@ std::optional<QMap<QString, QString>> SettingsDialog::_validated_hotkeys() {
         const auto& [action, shortcut] = normalized[later];
         values.insert(action, shortcut);
         if (shortcut.isEmpty()) continue;
-        const auto earlier = std::find_if(normalized.begin(), normalized.begin() + later,
-                                          [&](const auto& entry) { return entry.second == shortcut; });
+        const auto earlier =
+            std::find_if(normalized.begin(), normalized.begin() + later,
+                         [&](const auto& entry) { return entry.second == shortcut; });
         if (earlier == normalized.begin() + later) continue;
         dialogs::warn(this, BOX_TITLE,
                       QStringLiteral("Комбинация %1 назначена дважды: «%2» и «%3».")
@@ -310,8 +317,8 @@ std::pair<QSpinBox*, QSpinBox*> SettingsDialog::_size_spins(QWidget* parent) {
 QHBoxLayout* SettingsDialog::_size_row(QSpinBox* width, QSpinBox* height) {
     auto* times = new QLabel(QStringLiteral("×"), width->parentWidget());
     // Both spins and the sign share the field column.
-    const int spin_width = std::max(
-        30, (FIELD_COLUMN_WIDTH - times->sizeHint().width() - 2 * SIZE_ROW_SPACING) / 2);
+    const int spin_width =
+        std::max(30, (FIELD_COLUMN_WIDTH - times->sizeHint().width() - 2 * SIZE_ROW_SPACING) / 2);
     width->setFixedWidth(spin_width);
     height->setFixedWidth(spin_width);
     auto* row = new QHBoxLayout;

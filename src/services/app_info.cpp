@@ -35,8 +35,8 @@ QString app_info::_version_from_exe(const QString& path) {
     try {
         return from_utf8(platform::file_version(QDir::toNativeSeparators(path).toStdWString()));
     } catch (const std::system_error& error) {
-        log_exception(*log(), to_utf8(QStringLiteral("Не удалось прочитать версию из %1").arg(path)),
-                      error);
+        log_exception(
+            *log(), to_utf8(QStringLiteral("Не удалось прочитать версию из %1").arg(path)), error);
         return {};
     }
 }

@@ -47,10 +47,9 @@ QLayout* AboutDialog::_text_column() {
     tagline_label = new QLabel(APP_TAGLINE, this);
     author_label = new QLabel(QStringLiteral("Автор: %1").arg(APP_AUTHOR), this);
 
-    site_label = new QLabel(
-        QStringLiteral("<a href=\"%1\">%2</a>")
-            .arg(APP_SITE.toHtmlEscaped(), APP_SITE_LABEL.toHtmlEscaped()),
-        this);
+    site_label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
+                                .arg(APP_SITE.toHtmlEscaped(), APP_SITE_LABEL.toHtmlEscaped()),
+                            this);
     site_label->setTextFormat(Qt::RichText);
     site_label->setOpenExternalLinks(true);
     site_label->setToolTip(APP_SITE);
