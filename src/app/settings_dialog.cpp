@@ -1,0 +1,339 @@
+#include "app/settings_dialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "common/dialogs.h"
+#include "logging_config.h"
+#include "services/hotkeys.h"
+#include "services/settings.h"
+#include "widgets/color_picker.h"
+#include "widgets/hotkey_edit.h"
+#include "widgets/toolbar.h"
+
+namespace {
+
+auto log() {
+    static const auto logger = get_logger("app.settings_dialog");
+    return logger;
+}
+
+const QString BOX_TITLE = QStringLiteral("Настройки");
+const QString GREY_HINT_STYLE = QStringLiteral("color: #666666; font-size: 11px;");
+constexpr int COLOR_BUTTON_HEIGHT = 24;
+constexpr int SIZE_ROW_SPACING = 6;
+
+QString display_name(const QString& action) {
+    for (const auto& [name, label] : HOTKEY_LABELS) {
+        if (name == action) return label;
+    }
+    return action;
+}
+
+QSpinBox* spin_box(QWidget* parent, IntRange range, int step, const QString& suffix) {
+    auto* spin = new QSpinBox(parent);
+    spin->setRange(range.low, range.high);
+    spin->setSingleStep(step);
+    spin->setSuffix(suffix);
+    return spin;
+}
+
+}  // namespace
+
+ColorButton::ColorButton(bool for_text, QWidget* parent)
+    : QPushButton(parent), _for_text(for_text) {
+    setFixedSize(64, COLOR_BUTTON_HEIGHT);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QPushButton::clicked, this, &ColorButton::_choose);
+}
+
+void ColorButton::set_color(const QColor& color) {
+    _color = color;
+    setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid "
+                                 "rgba(0,0,0,110); border-radius: 5px; }")
+                      .arg(color.name()));
+    setToolTip(color.name().toUpper());
+}
+
+ColorPopup* ColorButton::popup() const {
+    return _popup;
+}
+
+void ColorButton::_choose() {
+    auto* palette = new ColorPopup(this, _for_text);
+    palette->set_current(_color);
+    connect(palette, &ColorPopup::color_selected, this, &ColorButton::_on_selected);
+    _popup = palette;
+    place_popup(palette, this);
+}
+
+void ColorButton::_on_selected(const QColor& color) {
+    set_color(color);
+    Q_EMIT color_changed(color);
+    if (_popup != nullptr) _popup->close();
+}
+
+SettingsDialog::SettingsDialog(Settings& settings, QWidget* parent)
+    : QDialog(parent), _settings(settings) {
+    setWindowTitle(BOX_TITLE);
+    setMinimumWidth(380);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(APP_NAME, this));
+    layout->addLayout(_left_aligned(_general_block()));
+    layout->addWidget(_separator(this));
+    layout->addWidget(new QLabel(QStringLiteral("Новая заметка"), this));
+    layout->addLayout(_left_aligned(_note_grid()));
+    note_hint = _grey_hint(QStringLiteral("Относится только к новым заметкам."));
+    layout->addWidget(note_hint);
+    layout->addWidget(_separator(this));
+    layout->addWidget(new QLabel(QStringLiteral("Горячие клавиши"), this));
+    layout->addLayout(_left_aligned(_hotkey_grid()));
+    hint =
+        _grey_hint(QStringLiteral("Клавиша назначается при фокусе в поле. Backspace — снять. Нужен "
+                                  "модификатор: Ctrl, Alt, Shift или Win."));
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+    _build_buttons();
+    layout->addWidget(buttons);
+
+    autostart->setChecked(settings.autostart_enabled());
+    confirm_delete->setChecked(settings.confirm_delete());
+    save_delay_spin->setValue(settings.save_delay_ms());
+    _show_note_settings(settings.note_defaults());
+    _show_shortcuts(settings.hotkeys());
+}
+
+QLayout* SettingsDialog::_general_block() {
+    autostart = new QCheckBox(QStringLiteral("Запускать вместе с Windows"), this);
+    confirm_delete = new QCheckBox(QStringLiteral("Спрашивать при удалении"), this);
+    confirm_delete->setToolTip(
+        QStringLiteral("Показывать запрос перед удалением заметки.\nУдаление безвозвратное, "
+                       "поэтому по умолчанию запрос включён."));
+
+    save_delay_spin = spin_box(this, SAVE_DELAY_RANGE, 100, QStringLiteral(" мс"));
+    save_delay_spin->setFixedWidth(FIELD_COLUMN_WIDTH);
+    save_delay_spin->setToolTip(
+        QStringLiteral("Пауза после последнего нажатия клавиши. Пока печатаешь без остановки, "
+                       "запись не идёт — она начинается, когда перестанешь печатать."));
+    auto* delay_row = new QHBoxLayout;
+    delay_row->addWidget(_field_label(QStringLiteral("Сохранять текст через:")));
+    delay_row->addWidget(save_delay_spin);
+    delay_row->addStretch();
+
+    auto* block = new QVBoxLayout;
+    block->setContentsMargins(0, 0, 0, 0);
+    block->addWidget(autostart);
+    block->addWidget(confirm_delete);
+    block->addLayout(delay_row);
+    return block;
+}
+
+QLayout* SettingsDialog::_note_grid() {
+    background_button = new ColorButton(false, this);
+    text_button = new ColorButton(true, this);
+    for (ColorButton* button : {background_button, text_button}) {
+        button->setFixedWidth(FIELD_COLUMN_WIDTH);
+    }
+    font_size_spin = spin_box(this, FONT_SIZE_RANGE, 1, QStringLiteral(" пт"));
+    font_size_spin->setFixedWidth(FIELD_COLUMN_WIDTH);
+    std::tie(width_spin, height_spin) = _size_spins(this);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(_field_label(QStringLiteral("Цвет фона:")), 0, 0);
+    grid->addWidget(background_button, 0, 1);
+    grid->addWidget(_field_label(QStringLiteral("Цвет текста:")), 1, 0);
+    grid->addWidget(text_button, 1, 1);
+    grid->addWidget(_field_label(QStringLiteral("Размер шрифта:")), 2, 0);
+    grid->addWidget(font_size_spin, 2, 1);
+    grid->addWidget(_field_label(QStringLiteral("Ширина заметки:")), 3, 0);
+    grid->addLayout(_size_row(width_spin, height_spin), 3, 1);
+    return grid;
+}
+
+QLayout* SettingsDialog::_hotkey_grid() {
+    auto* grid = new QGridLayout;
+    for (const auto& [action, label] : HOTKEY_LABELS) {
+        auto* edit = new HotkeyEdit(this);
+        const int row = static_cast<int>(_edits.size());
+        grid->addWidget(_field_label(label + u':'), row, 0);
+        grid->addWidget(edit, row, 1);
+        _edits.emplace_back(action, edit);
+    }
+    return grid;
+}
+
+QLabel* SettingsDialog::_field_label(const QString& text) {
+    auto* label = new QLabel(text, this);
+    label->setFixedWidth(LABEL_COLUMN_WIDTH);
+    return label;
+}
+
+QLabel* SettingsDialog::_grey_hint(const QString& text) {
+    auto* label = new QLabel(text, this);
+    label->setStyleSheet(GREY_HINT_STYLE);
+    return label;
+}
+
+void SettingsDialog::_build_buttons() {
+    buttons = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::RestoreDefaults, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    QPushButton* defaults = buttons->button(QDialogButtonBox::RestoreDefaults);
+    defaults->setText(QStringLiteral("По умолчанию"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::_accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(defaults, &QPushButton::clicked, this, &SettingsDialog::_restore_defaults);
+}
+
+void SettingsDialog::_show_note_settings(const QVariantMap& values) {
+    background_button->set_color(
+        QColor(values.value(QStringLiteral("background_color")).toString()));
+    text_button->set_color(QColor(values.value(QStringLiteral("text_color")).toString()));
+    font_size_spin->setValue(values.value(QStringLiteral("font_size")).toInt());
+    width_spin->setValue(values.value(QStringLiteral("width")).toInt());
+    height_spin->setValue(values.value(QStringLiteral("height")).toInt());
+}
+
+void SettingsDialog::_show_shortcuts(const QMap<QString, QString>& shortcuts) {
+    for (const auto& [action, edit] : _edits) edit->set_shortcut(shortcuts.value(action));
+}
+
+QMap<QString, QString> SettingsDialog::shortcuts() const {
+    QMap<QString, QString> texts;
+    for (const auto& [action, edit] : _edits) texts.insert(action, edit->shortcut());
+    return texts;
+}
+
+QVariantMap SettingsDialog::note_settings() const {
+    return {
+        {QStringLiteral("background_color"), background_button->color().name()},
+        {QStringLiteral("text_color"), text_button->color().name()},
+        {QStringLiteral("font_size"), font_size_spin->value()},
+        {QStringLiteral("width"), width_spin->value()},
+        {QStringLiteral("height"), height_spin->value()},
+    };
+}
+
+int SettingsDialog::save_delay_ms() const {
+    return save_delay_spin->value();
+}
+
+QMap<QString, QString> SettingsDialog::result_shortcuts() const {
+    return _values.value_or(shortcuts());
+}
+
+HotkeyEdit* SettingsDialog::hotkey_edit(const QString& action) const {
+    const auto found = std::find_if(_edits.begin(), _edits.end(),
+                                    [&](const auto& entry) { return entry.first == action; });
+    return found == _edits.end() ? nullptr : found->second;
+}
+
+void SettingsDialog::_restore_defaults() {
+    QMap<QString, QString> default_shortcuts;
+    for (const auto& [action, shortcut] : DEFAULT_HOTKEYS)
+        default_shortcuts.insert(action, shortcut);
+    _show_shortcuts(default_shortcuts);
+    QVariantMap default_note;
+    for (const auto& [name, value] : DEFAULT_NOTE_SETTINGS) default_note.insert(name, value);
+    _show_note_settings(default_note);
+    confirm_delete->setChecked(true);
+    save_delay_spin->setValue(DEFAULT_SAVE_DELAY_MS);
+}
+
+std::optional<QMap<QString, QString>> SettingsDialog::_validated_hotkeys() {
+    // Compared in canonical form, so two spellings of one combination count as a duplicate.
+    std::vector<std::pair<QString, QString>> normalized;
+    for (const auto& [action, edit] : _edits) {
+        const QString text = edit->shortcut();
+        try {
+            normalized.emplace_back(action, text.isEmpty() ? QString() : normalize_shortcut(text));
+        } catch (const HotkeyError& error) {
+            dialogs::warn(this, BOX_TITLE, error.message());
+            edit->setFocus();
+            return std::nullopt;
+        }
+    }
+    QMap<QString, QString> values;
+    for (std::size_t later = 0; later < normalized.size(); ++later) {
+        const auto& [action, shortcut] = normalized[later];
+        values.insert(action, shortcut);
+        if (shortcut.isEmpty()) continue;
+        const auto earlier =
+            std::find_if(normalized.begin(), normalized.begin() + later,
+                         [&](const auto& entry) { return entry.second == shortcut; });
+        if (earlier == normalized.begin() + later) continue;
+        dialogs::warn(this, BOX_TITLE,
+                      QStringLiteral("Комбинация %1 назначена дважды: «%2» и «%3».")
+                          .arg(shortcut, display_name(earlier->first), display_name(action)));
+        _edits[later].second->setFocus();
+        return std::nullopt;
+    }
+    return values;
+}
+
+void SettingsDialog::_accept() {
+    const std::optional<QMap<QString, QString>> hotkeys = _validated_hotkeys();
+    if (!hotkeys) return;
+    const bool wanted_autostart = autostart->isChecked();
+    if (wanted_autostart != _settings.autostart_enabled()) {
+        const bool changed = run_logged(*log(), "Failed to change autostart",
+                                        [&] { _settings.set_autostart(wanted_autostart); });
+        if (!changed) {
+            dialogs::warn(this, BOX_TITLE, QStringLiteral("Не удалось изменить автозапуск."));
+            return;
+        }
+    }
+    _settings.set_confirm_delete(confirm_delete->isChecked());
+    _settings.set_save_delay_ms(save_delay_ms());
+    _settings.set_note_defaults(note_settings());
+    _values = *hotkeys;
+    accept();
+}
+
+QHBoxLayout* SettingsDialog::_left_aligned(QLayout* layout) {
+    auto* row = new QHBoxLayout;
+    row->addLayout(layout);
+    row->addStretch();
+    return row;
+}
+
+std::pair<QSpinBox*, QSpinBox*> SettingsDialog::_size_spins(QWidget* parent) {
+    QSpinBox* width = spin_box(parent, NOTE_SIZE_RANGE, 10, QStringLiteral(" пт"));
+    width->setToolTip(QStringLiteral("Ширина новой заметки в пикселях."));
+    QSpinBox* height = spin_box(parent, NOTE_SIZE_RANGE, 10, QStringLiteral(" пт"));
+    height->setToolTip(QStringLiteral("Высота новой заметки в пикселях."));
+    return {width, height};
+}
+
+QHBoxLayout* SettingsDialog::_size_row(QSpinBox* width, QSpinBox* height) {
+    auto* times = new QLabel(QStringLiteral("×"), width->parentWidget());
+    // Both spins and the sign share the field column.
+    const int spin_width =
+        std::max(30, (FIELD_COLUMN_WIDTH - times->sizeHint().width() - 2 * SIZE_ROW_SPACING) / 2);
+    width->setFixedWidth(spin_width);
+    height->setFixedWidth(spin_width);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(SIZE_ROW_SPACING);
+    row->addWidget(width);
+    row->addWidget(times);
+    row->addWidget(height);
+    row->addStretch();
+    return row;
+}
+
+QFrame* SettingsDialog::_separator(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+
+// The About window: icon, name and version, tagline, author, site link and copyright line.
+// Built completely in the constructor.
+class AboutDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit AboutDialog(QWidget* parent = nullptr);
+
+    QLabel* icon_label = nullptr;
+    QLabel* name_label = nullptr;
+    QLabel* tagline_label = nullptr;
+    QLabel* author_label = nullptr;
+    QLabel* site_label = nullptr;
+    QLabel* copyright_label = nullptr;
+
+private:
+    QLayout* _text_column();
+};

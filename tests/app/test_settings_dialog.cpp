@@ -1,0 +1,326 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QtTest>
+#include <memory>
+#include <stdexcept>
+
+#include "app/settings_dialog.h"
+#include "common/dialogs.h"
+#include "services/settings.h"
+#include "support/log_capture.h"
+#include "widgets/color_picker.h"
+#include "widgets/hotkey_edit.h"
+
+namespace {
+
+// Settings whose system autostart entry cannot be written.
+class FailingAutostartSettings : public Settings {
+protected:
+    void write_autostart_entry(bool) override { throw std::runtime_error("access denied"); }
+};
+
+// Every key of the store with its value, to prove that nothing was written.
+QMap<QString, QVariant> store_contents(QSettings& store) {
+    QMap<QString, QVariant> contents;
+    for (const QString& key : store.allKeys()) contents.insert(key, store.value(key));
+    return contents;
+}
+
+void press_ok(SettingsDialog& dialog) {
+    dialog.buttons->button(QDialogButtonBox::Ok)->click();
+}
+
+}  // namespace
+
+class TestSettingsDialog : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QSettings> _raw;
+    std::unique_ptr<dialogs::DialogScript> _script;
+
+    // Opens the dialog as the user sees it, so focus moves can be observed.
+    static void show(SettingsDialog& dialog) {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    }
+
+private Q_SLOTS:
+    void init() {
+        _raw = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, ORG_NAME,
+                                           APP_NAME);
+        _raw->clear();
+        _script = std::make_unique<dialogs::DialogScript>();
+    }
+
+    void cleanup() {
+        _script.reset();
+        _raw->clear();
+    }
+
+    void fields_start_from_the_store() {
+        _raw->setValue("hotkeys/search", "");
+        _raw->setValue("note/background_color", "#a8e6cf");
+        _raw->setValue("note/width", 500);
+        _raw->setValue("save_delay_ms", 1200);
+        _raw->setValue("confirm_delete", false);
+        Settings settings;
+        SettingsDialog dialog(settings);
+
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Настройки"));
+        QCOMPARE(dialog.hotkey_edit("new_note")->shortcut(), QStringLiteral("Ctrl+Shift+N"));
+        QCOMPARE(dialog.hotkey_edit("toggle_visibility")->shortcut(),
+                 QStringLiteral("Ctrl+Shift+H"));
+        QCOMPARE(dialog.hotkey_edit("search")->shortcut(), QString());
+        QCOMPARE(dialog.background_button->toolTip(), QStringLiteral("#A8E6CF"));
+        QCOMPARE(dialog.text_button->toolTip(), QStringLiteral("#222222"));
+        QCOMPARE(dialog.width_spin->value(), 500);
+        QCOMPARE(dialog.height_spin->value(), 300);
+        QCOMPARE(dialog.save_delay_spin->value(), 1200);
+        QVERIFY(!dialog.confirm_delete->isChecked());
+        QVERIFY(!dialog.autostart->isChecked());
+    }
+
+    void fields_fit_their_column() {
+        Settings settings;
+        SettingsDialog dialog(settings);
+        show(dialog);
+
+        QCOMPARE(dialog.save_delay_spin->width(), FIELD_COLUMN_WIDTH);
+        QCOMPARE(dialog.font_size_spin->width(), FIELD_COLUMN_WIDTH);
+        QCOMPARE(dialog.background_button->size(), QSize(FIELD_COLUMN_WIDTH, 24));
+        QCOMPARE(dialog.text_button->size(), QSize(FIELD_COLUMN_WIDTH, 24));
+        // The width, the sign and the height share the field column and start level with the
+        // fields above them.
+        QCOMPARE(dialog.width_spin->x(), dialog.font_size_spin->x());
+        QCOMPARE(dialog.width_spin->width(), dialog.height_spin->width());
+        QVERIFY(dialog.height_spin->geometry().right() <=
+                dialog.font_size_spin->geometry().right());
+    }
+
+    void spin_boxes_keep_their_ranges_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("low");
+        QTest::addColumn<int>("high");
+        QTest::newRow("save delay") << "save_delay" << 200 << 5000;
+        QTest::newRow("font size") << "font_size" << 8 << 72;
+        QTest::newRow("width") << "width" << 160 << 2000;
+        QTest::newRow("height") << "height" << 160 << 2000;
+    }
+
+    void spin_boxes_keep_their_ranges() {
+        QFETCH(QString, field);
+        QFETCH(int, low);
+        QFETCH(int, high);
+        Settings settings;
+        SettingsDialog dialog(settings);
+        const QMap<QString, QSpinBox*> spins{{"save_delay", dialog.save_delay_spin},
+                                             {"font_size", dialog.font_size_spin},
+                                             {"width", dialog.width_spin},
+                                             {"height", dialog.height_spin}};
+        QSpinBox* spin = spins.value(field);
+
+        spin->setValue(low - 1);
+        QCOMPARE(spin->value(), low);
+        spin->setValue(high + 1);
+        QCOMPARE(spin->value(), high);
+    }
+
+    void invalid_or_duplicate_hotkeys_keep_the_dialog_open_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("search takes the new-note combination")
+            << "search"
+            << "Ctrl+Shift+N"
+            << "Комбинация Ctrl+Shift+N назначена дважды: «Новая заметка» и «Поиск по заметкам».";
+        QTest::newRow("another spelling of one combination")
+            << "toggle_visibility"
+            << "shift + ctrl + n"
+            << "Комбинация Ctrl+Shift+N назначена дважды: «Новая заметка» и «Показать/скрыть "
+               "все».";
+        QTest::newRow("text edited by hand") << "search"
+                                             << "Hyper+N"
+                                             << "Неизвестный модификатор 'hyper' в 'Hyper+N'";
+    }
+
+    void invalid_or_duplicate_hotkeys_keep_the_dialog_open() {
+        QFETCH(QString, action);
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        _raw->setValue("hotkeys/" + action, stored);
+        const QMap<QString, QVariant> before = store_contents(*_raw);
+        Settings settings;
+        SettingsDialog dialog(settings);
+        show(dialog);
+        dialog.confirm_delete->setChecked(false);
+        dialog.save_delay_spin->setValue(900);
+
+        press_ok(dialog);
+
+        QCOMPARE(_script->boxes.size(), 1);
+        QCOMPARE(_script->boxes[0].icon, QMessageBox::Warning);
+        QCOMPARE(_script->boxes[0].title, QStringLiteral("Настройки"));
+        QCOMPARE(_script->boxes[0].text, message);
+        QCOMPARE(_script->boxes[0].parent, &dialog);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(QApplication::focusWidget(), dialog.hotkey_edit(action));
+        QCOMPARE(store_contents(*_raw), before);
+    }
+
+    void cleared_field_switches_the_action_off() {
+        Settings settings;
+        SettingsDialog dialog(settings);
+        show(dialog);
+        HotkeyEdit* search = dialog.hotkey_edit("search");
+        search->setFocus();
+        QTest::keyClick(search, Qt::Key_Backspace);
+        QTest::keyClick(dialog.hotkey_edit("new_note"), Qt::Key_F5, Qt::AltModifier);
+
+        press_ok(dialog);
+
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const QMap<QString, QString> expected{
+            {"new_note", "Alt+F5"}, {"toggle_visibility", "Ctrl+Shift+H"}, {"search", ""}};
+        QCOMPARE(dialog.result_shortcuts(), expected);
+        // The caller stores what the dialog returns: the search action stays off.
+        settings.set_hotkeys(dialog.result_shortcuts());
+        QCOMPARE(Settings().hotkeys(),
+                 (QMap<QString, QString>{{"new_note", "Alt+F5"},
+                                         {"toggle_visibility", "Ctrl+Shift+H"}}));
+    }
+
+    void ok_stores_every_value() {
+        Settings settings;
+        SettingsDialog dialog(settings);
+        dialog.confirm_delete->setChecked(false);
+        dialog.save_delay_spin->setValue(1500);
+        dialog.font_size_spin->setValue(24);
+        dialog.width_spin->setValue(420);
+        dialog.height_spin->setValue(260);
+
+        press_ok(dialog);
+
+        QVERIFY(_script->boxes.isEmpty());
+        Settings reread;
+        QVERIFY(!reread.confirm_delete());
+        QCOMPARE(reread.save_delay_ms(), 1500);
+        const QVariantMap note{{"background_color", "#fff4a8"},
+                               {"text_color", "#222222"},
+                               {"font_size", 24},
+                               {"width", 420},
+                               {"height", 260}};
+        QCOMPARE(reread.note_defaults(), note);
+        // The dialog leaves the hotkeys to its caller.
+        QVERIFY(!_raw->contains("hotkeys/new_note"));
+    }
+
+    void restore_defaults_then_cancel_stores_nothing() {
+        _raw->setValue("hotkeys/new_note", "Alt+N");
+        _raw->setValue("hotkeys/search", "");
+        _raw->setValue("note/text_color", "#123e7a");
+        _raw->setValue("note/font_size", 30);
+        _raw->setValue("confirm_delete", false);
+        _raw->setValue("save_delay_ms", 2000);
+        const QMap<QString, QVariant> before = store_contents(*_raw);
+        Settings settings;
+        SettingsDialog dialog(settings);
+        dialog.autostart->setChecked(true);
+
+        dialog.buttons->button(QDialogButtonBox::RestoreDefaults)->click();
+
+        QCOMPARE(dialog.shortcuts(), (QMap<QString, QString>{{"new_note", "Ctrl+Shift+N"},
+                                                             {"toggle_visibility", "Ctrl+Shift+H"},
+                                                             {"search", "Ctrl+Shift+F"}}));
+        const QVariantMap note{{"background_color", "#fff4a8"},
+                               {"text_color", "#222222"},
+                               {"font_size", 18},
+                               {"width", 380},
+                               {"height", 300}};
+        QCOMPARE(dialog.note_settings(), note);
+        QVERIFY(dialog.confirm_delete->isChecked());
+        QCOMPARE(dialog.save_delay_ms(), 400);
+        QVERIFY(dialog.autostart->isChecked());
+
+        dialog.buttons->button(QDialogButtonBox::Cancel)->click();
+
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(store_contents(*_raw), before);
+        QVERIFY(!settings.autostart_enabled());
+    }
+
+    void picked_colour_shows_at_once_and_is_stored_on_ok() {
+        Settings settings;
+        SettingsDialog dialog(settings);
+        show(dialog);
+        QSignalSpy changed(dialog.text_button, &ColorButton::color_changed);
+
+        dialog.text_button->click();
+        ColorPopup* popup = dialog.text_button->popup();
+        QVERIFY(popup != nullptr);
+        QVERIFY(popup->for_text());
+        QVERIFY(popup->isVisible());
+        popup->picker->swatch_buttons().at(4)->click();  // "#8A1C1C"
+
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed[0][0].value<QColor>(), QColor("#8a1c1c"));
+        QVERIFY(dialog.text_button->styleSheet().contains("background: #8a1c1c;"));
+        QCOMPARE(dialog.text_button->toolTip(), QStringLiteral("#8A1C1C"));
+        QVERIFY(!_raw->contains("note/text_color"));
+
+        press_ok(dialog);
+
+        QCOMPARE(_raw->value("note/text_color").toString(), QStringLiteral("#8a1c1c"));
+    }
+
+    void reopened_palette_marks_the_current_colour() {
+        Settings settings;
+        SettingsDialog dialog(settings);
+        show(dialog);
+        dialog.background_button->click();
+        dialog.background_button->popup()->picker->swatch_buttons().at(9)->click();
+
+        dialog.background_button->click();
+
+        const QList<QPushButton*> swatches =
+            dialog.background_button->popup()->picker->swatch_buttons();
+        QCOMPARE(swatches.at(9)->property("current").toString(), QStringLiteral("true"));
+        QCOMPARE(swatches.at(0)->property("current").toString(), QStringLiteral("false"));
+    }
+
+    void failing_autostart_keeps_the_dialog_open_and_stores_nothing() {
+        LogCapture log;
+        FailingAutostartSettings settings;
+        SettingsDialog dialog(settings);
+        show(dialog);
+        dialog.autostart->setChecked(true);
+        dialog.confirm_delete->setChecked(false);
+        dialog.save_delay_spin->setValue(3000);
+
+        press_ok(dialog);
+
+        QCOMPARE(_script->boxes.size(), 1);
+        QCOMPARE(_script->boxes[0].title, QStringLiteral("Настройки"));
+        QCOMPARE(_script->boxes[0].text, QStringLiteral("Не удалось изменить автозапуск."));
+        QVERIFY(log.has("error", "Failed to change autostart"));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.autostart->isChecked());
+        QVERIFY(store_contents(*_raw).isEmpty());
+
+        // The failure left autostart off in the store: with the box cleared, OK goes through.
+        dialog.autostart->setChecked(false);
+        press_ok(dialog);
+
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(_script->boxes.size(), 1);
+        QCOMPARE(settings.save_delay_ms(), 3000);
+    }
+};
+
+QTEST_MAIN(TestSettingsDialog)
+#include "test_settings_dialog.moc"
