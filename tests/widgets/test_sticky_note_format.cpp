@@ -108,12 +108,12 @@ private Q_SLOTS:
     }
 
     void bold_without_selection_only_changes_what_is_typed_next() {
-        window().toolbar->bold_button->click();
-        QCOMPARE(stored().bold, true);
-        QVERIFY(!stored().content.contains("font-weight:700"));
         QTextCursor end = window().editor->textCursor();
         end.movePosition(QTextCursor::End);
         window().editor->setTextCursor(end);
+        window().toolbar->bold_button->click();
+        QCOMPARE(stored().bold, true);
+        QVERIFY(!stored().content.contains("font-weight:700"));
         QTest::keyClicks(window().editor, "X");
         QCOMPARE(window().editor->textCursor().charFormat().fontWeight(), int(QFont::Bold));
         window().save_note();
