@@ -34,9 +34,22 @@ unset QT_QPA_PLATFORM
 data="$HOME/AppData/Local/Pinvora"
 
 "$program" >"$work/first.out" 2>&1 & first=$!; pids+=($first)
-note_windows() { xdotool search --onlyvisible --class pinvora 2>/dev/null; }
-wait_for 20 note_windows || fail "no note window appeared"
+visible_windows() { xdotool search --onlyvisible --class pinvora 2>/dev/null | sort; }
+geometry_of() { xdotool getwindowgeometry --shell "$1"; }
+# The note windows are the 380 × 300 ones (the tray icon and balloons are windows too).
+note_windows() {
+  for window in $(visible_windows); do
+    eval "$(geometry_of "$window")"
+    [ "$WIDTH" -eq 380 ] && [ "$HEIGHT" -eq 300 ] && echo "$window"
+  done
+  return 0
+}
+count_notes() { note_windows | wc -l; }
+wait_for 20 bash -c '[ -n "$(xdotool search --onlyvisible --class pinvora)" ]' \
+  || fail "the program showed no window"
+wait_for 10 test "$(count_notes)" -ge 1 || true
 note=$(note_windows | head -1)
+[ -n "$note" ] || fail "no note window appeared"
 
 # Type into the first note.
 eval "$(xdotool getwindowgeometry --shell "$note")"
@@ -52,14 +65,28 @@ sleep 2
 kill -0 "$second" 2>/dev/null || fail "the second instance did not keep running"
 kill -TERM "$second"; wait "$second" || fail "the second instance did not exit cleanly"
 
-# "+ Новая заметка" is the first entry of the tray menu.
-tray=$(xdotool search --class trayer | head -1)
-eval "$(xdotool getwindowgeometry --shell "$tray")"
-xdotool mousemove $((X + 10)) $((Y + 10)) click 3
-sleep 1
-xdotool key Down Return
-wait_for 10 bash -c '[ "$(xdotool search --onlyvisible --class pinvora | wc -l)" -ge 2 ]' \
-  || fail "the tray menu did not create a second note"
+# "+ Новая заметка" is the first entry of the tray menu; the menu is the window that appears.
+icon=""
+for window in $(visible_windows); do
+  eval "$(geometry_of "$window")"
+  [ "$WIDTH" -le 32 ] && icon=$window
+done
+[ -n "$icon" ] || fail "no tray icon"
+before=$(visible_windows)
+eval "$(geometry_of "$icon")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+menu=""
+for _ in $(seq 50); do
+  menu=$(comm -13 <(echo "$before") <(visible_windows) | head -1)
+  [ -n "$menu" ] && break
+  sleep 0.1
+done
+[ -n "$menu" ] || fail "the tray menu did not open"
+sleep 0.3
+eval "$(geometry_of "$menu")"
+xdotool mousemove $((X + 60)) $((Y + 10)) click 1
+for _ in $(seq 100); do [ "$(count_notes)" -ge 2 ] && break; sleep 0.1; done
+[ "$(count_notes)" -ge 2 ] || fail "the tray menu did not create a second note"
 sleep 0.5
 
 kill -TERM "$first"
