@@ -110,6 +110,9 @@ void ColorPicker::_choose_custom() {
 
 ColorPopup::ColorPopup(QWidget* parent, bool for_text)
     : QDialog(parent, Qt::Popup | Qt::FramelessWindowHint), _for_text(for_text) {
+    // The transparent dialog background only shows as such on a translucent window; otherwise
+    // the corners outside the rounded frame would be black.
+    setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 

@@ -66,7 +66,10 @@ void SearchWindow::_build_layout() {
     query_row->addWidget(regex_check);
 
     auto* bottom_row = new QHBoxLayout;
-    bottom_row->addWidget(new QLabel(WINDOW_HINT, this));
+    // Wrapped, so the hint stays whole in the window's narrow default width.
+    auto* hint = new QLabel(WINDOW_HINT, this);
+    hint->setWordWrap(true);
+    bottom_row->addWidget(hint, 1);
     bottom_row->addStretch();
     bottom_row->addWidget(close_button);
 

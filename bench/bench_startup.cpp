@@ -1,0 +1,80 @@
+// Start-up with 50 and 200 stored notes: the time from constructing the controller until every
+// note window is shown and exposed, and the resident memory of the process afterwards.
+// Meant to run on a real X display (bench/run_benchmarks.sh starts Xvfb for it).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QWindow>
+#include <fstream>
+#include <string>
+
+#include "app/app.h"
+#include "logging_config.h"
+#include "widgets/sticky_note.h"
+
+namespace {
+
+QApplication& application() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
+
+double resident_megabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+void fill_database(int count) {
+    QDir(data_dir()).removeRecursively();
+    Database database(default_db_path());
+    for (int index = 0; index < count; ++index) {
+        database.create_note({{"content", QStringLiteral("<p>Заметка %1: купить молоко</p>").arg(index)},
+                              {"x", 20 + (index % 20) * 40},
+                              {"y", 20 + (index / 20) * 30}});
+    }
+}
+
+bool every_window_exposed(const App& app) {
+    for (StickyNote* window : app.manager.windows.list()) {
+        if (window->windowHandle() == nullptr || !window->windowHandle()->isExposed()) return false;
+    }
+    return true;
+}
+
+void start_up(benchmark::State& state) {
+    fill_database(static_cast<int>(state.range(0)));
+    double resident = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto app = std::make_unique<App>(application());
+        app->start();
+        while (!every_window_exposed(*app) && clock.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        resident = resident_megabytes();
+        state.PauseTiming();
+        app->quit();
+        app.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rss_MB"] = resident;
+}
+
+}  // namespace
+
+BENCHMARK(start_up)->Arg(50)->Arg(200)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
