@@ -1,0 +1,204 @@
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/app.h"
+#include "app/settings_dialog.h"
+#include "common/dialogs.h"
+#include "logging_config.h"
+#include "services/transfer.h"
+#include "support/fake_hotkey_backend.h"
+#include "widgets/hotkey_edit.h"
+#include "widgets/sticky_note.h"
+
+namespace {
+QApplication& application() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
+
+QByteArray read_file(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs `act` on the settings dialog once it is shown modally, then lets it finish.
+void when_settings_dialog_opens(std::function<void(SettingsDialog&)> act) {
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return when_settings_dialog_opens(act);
+        act(*dialog);
+    });
+}
+}  // namespace
+
+// The tray commands for export, import, the copy of the database and the settings, each
+// answered through scripted dialogs. There is no system tray here, so results show in boxes.
+class TestAppCommands : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> _files;
+    std::unique_ptr<App> _app;
+    std::shared_ptr<FakeHotkeyBackend::State> _hotkeys;
+
+    App& app() { return *_app; }
+    QString file(const QString& name) const { return _files->filePath(name); }
+
+private Q_SLOTS:
+    void init() {
+        QDir(data_dir()).removeRecursively();
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, ORG_NAME, APP_NAME).clear();
+        _files = std::make_unique<QTemporaryDir>();
+        _hotkeys = std::make_shared<FakeHotkeyBackend::State>();
+        _app = std::make_unique<App>(application(), std::make_unique<FakeHotkeyBackend>(_hotkeys));
+    }
+    void cleanup() {
+        app().quit();
+        _app.reset();
+    }
+
+    void exports_of_an_empty_database_ask_for_no_file() {
+        dialogs::DialogScript script;
+        app()._export_json();
+        app()._export_html();
+        QVERIFY(script.file_dialogs.isEmpty());
+        QCOMPARE(script.boxes.size(), 2);
+        QCOMPARE(script.boxes[0].title, QString("Pinvora"));
+        QCOMPARE(script.boxes[0].text, QString("Заметок нет — выгружать нечего."));
+    }
+
+    void the_database_copy_is_offered_even_without_notes() {
+        dialogs::DialogScript script;
+        script.file_names << file("copy.db");
+        app()._backup_database();
+        QCOMPARE(script.file_dialogs, QStringList("Копия базы данных"));
+        Database copy(file("copy.db"));
+        QVERIFY(copy.get_all_notes().empty());
+        QCOMPARE(script.boxes.last().title, QString("Копия базы данных"));
+        QCOMPARE(script.boxes.last().text, "Сохранено:\n" + file("copy.db"));
+    }
+
+    void a_failed_copy_is_shown_and_changes_nothing() {
+        app().start();
+        QFile not_a_database(file("foreign.db"));
+        QVERIFY(not_a_database.open(QIODevice::WriteOnly));
+        not_a_database.write(QByteArray(2048, 'z'));
+        not_a_database.close();
+        dialogs::DialogScript script;
+        script.file_names << file("foreign.db");
+        app()._backup_database();
+        QCOMPARE(script.boxes.size(), 1);
+        QCOMPARE(script.boxes[0].icon, QMessageBox::Warning);
+        QVERIFY(script.boxes[0].text.startsWith("Не удалось создать копию:\n"));
+        QCOMPARE(read_file(file("foreign.db")), QByteArray(2048, 'z'));
+        QCOMPARE(app().database.get_all_notes().size(), size_t(1));
+    }
+
+    void cancelling_any_dialog_does_nothing() {
+        app().start();
+        dialogs::DialogScript script;
+        app()._export_json();
+        app()._export_html();
+        app()._import_json();
+        app()._backup_database();
+        QCOMPARE(script.file_dialogs.size(), 4);
+        QVERIFY(script.boxes.isEmpty());
+        QCOMPARE(QDir(_files->path()).entryList(QDir::Files), QStringList());
+    }
+
+    void export_then_import_adds_the_notes_beside_the_others() {
+        app().start();
+        app().manager.create_note();
+        dialogs::DialogScript script;
+        script.file_names << file("notes.json");
+        app()._export_json();
+        QCOMPARE(script.boxes.last().title, QString("Экспорт заметок"));
+        QCOMPARE(script.boxes.last().text, "Сохранено заметок: 2\n" + file("notes.json"));
+        QVERIFY(QString::fromUtf8(read_file(file("notes.json"))).startsWith("{\n  \"format\""));
+
+        script.file_names << file("notes.json");
+        script.answers << QMessageBox::No;
+        app()._import_json();
+        QCOMPARE(script.boxes.last().text,
+                 QString("Добавить заметок из файла: 2?\nСуществующие заметки останутся на месте."));
+        QCOMPARE(app().manager.windows.size(), size_t(2));
+
+        script.file_names << file("notes.json");
+        script.answers << QMessageBox::Yes;
+        app()._import_json();
+        QCOMPARE(app().manager.windows.size(), size_t(4));
+        QCOMPARE(script.boxes.last().title, QString("Импорт заметок"));
+        QCOMPARE(script.boxes.last().text, QString("Добавлено заметок: 2"));
+    }
+
+    void html_export_writes_the_page() {
+        app().start();
+        dialogs::DialogScript script;
+        script.file_names << file("notes.html");
+        app()._export_html();
+        QCOMPARE(script.file_dialogs, QStringList("Экспорт заметок в HTML"));
+        QVERIFY(read_file(file("notes.html")).startsWith("<!DOCTYPE html>\n"));
+        QCOMPARE(script.boxes.last().text, "Сохранено заметок: 1\n" + file("notes.html"));
+    }
+
+    void an_export_that_cannot_be_written_is_shown() {
+        app().start();
+        dialogs::DialogScript script;
+        script.file_names << file("missing-folder/notes.json");
+        app()._export_json();
+        QCOMPARE(script.boxes.size(), 1);
+        QCOMPARE(script.boxes[0].title, QString("Экспорт заметок"));
+        QVERIFY(script.boxes[0].text.startsWith("Не удалось сохранить файл:\n"));
+    }
+
+    void a_file_that_is_no_export_is_rejected() {
+        app().start();
+        QFile other(file("other.json"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write(R"({"format": "something else", "notes": []})");
+        other.close();
+        dialogs::DialogScript script;
+        script.file_names << file("other.json");
+        app()._import_json();
+        QCOMPARE(script.boxes.size(), 1);
+        QCOMPARE(script.boxes[0].title, QString("Импорт заметок"));
+        QCOMPARE(script.boxes[0].text, QString("Это не файл экспорта Pinvora."));
+        QCOMPARE(app().manager.windows.size(), size_t(1));
+    }
+
+    void settings_release_hotkeys_while_open_and_push_the_save_delay() {
+        app().start();
+        app().manager.create_note();
+        QCOMPARE(_hotkeys->registered.size(), 3);
+        int registered_while_open = -1;
+        when_settings_dialog_opens([&](SettingsDialog& dialog) {
+            registered_while_open = _hotkeys->registered.size();
+            dialog.save_delay_spin->setValue(1500);
+            dialog.hotkey_edit("search")->set_shortcut("");
+            dialog.buttons->button(QDialogButtonBox::Ok)->click();
+        });
+        app()._open_settings();
+        QCOMPARE(registered_while_open, 0);
+        QCOMPARE(_hotkeys->registered.size(), 2);
+        QCOMPARE(app()._tray_action_search->text(), QString("Поиск по заметкам"));
+        for (StickyNote* window : app().manager.windows.list()) QCOMPARE(window->save_delay(), 1500);
+    }
+
+    void cancelled_settings_bind_the_hotkeys_again() {
+        app().start();
+        when_settings_dialog_opens([](SettingsDialog& dialog) {
+            dialog.hotkey_edit("new_note")->set_shortcut("");
+            dialog.buttons->button(QDialogButtonBox::Cancel)->click();
+        });
+        app()._open_settings();
+        QCOMPARE(_hotkeys->registered.size(), 3);
+        QCOMPARE(app().settings.hotkeys().value("new_note"), QString("Ctrl+Shift+N"));
+    }
+};
+
+QTEST_MAIN(TestAppCommands)
+#include "test_app_commands.moc"
