@@ -85,9 +85,11 @@ private:
                 std::filesystem::rename(numbered(index - 1), numbered(index), ignored);
             }
         }
-        std::filesystem::rename(_path, numbered(1), ignored);
-        _file.open(_path.string(), true);
-        _size = 0;
+        std::error_code moved;
+        std::filesystem::rename(_path, numbered(1), moved);
+        // When the current file could not be moved aside, it is kept and written on.
+        _file.open(_path.string(), !moved);
+        _size = _file.size();
     }
 
     std::filesystem::path _path;

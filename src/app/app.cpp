@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QMenu>
 #include <QSocketNotifier>
+#include <type_traits>
 
 #include "common/dialogs.h"
+#include "common/text.h"
 #include "logging_config.h"
 #include "platform/termination_signals.h"
 #include "widgets/app_icon.h"
@@ -60,7 +62,15 @@ QMenu* App::_build_tray_menu() {
     QMenu* menu = _tray_menu.get();
     const auto entry = [this, menu](const QString& text, auto command) {
         QAction* action = menu->addAction(text);
-        connect(action, &QAction::triggered, this, command);
+        connect(action, &QAction::triggered, this, [this, text, command] {
+            _run_command(text, [this, command] {
+                if constexpr (std::is_member_function_pointer_v<decltype(command)>) {
+                    (this->*command)();
+                } else {
+                    command();
+                }
+            });
+        });
         return action;
     };
     _tray_action_new = entry(QStringLiteral("+ Новая заметка"), [this] { manager.create_note(); });
@@ -83,6 +93,13 @@ QMenu* App::_build_tray_menu() {
     entry(QStringLiteral("О программе"), &App::_open_about);
     entry(QStringLiteral("Выход"), &App::quit);
     return menu;
+}
+
+void App::_run_command(const QString& name, const std::function<void()>& command) {
+    if (run_logged(*log(), "Command failed: " + to_utf8(name), command)) return;
+    dialogs::warn(nullptr, QStringLiteral("Pinvora"),
+                  QStringLiteral("Не удалось выполнить команду.\n"
+                                 "Подробности — в журнале logs/pinvora.log."));
 }
 
 void App::_refresh_note_count() {

@@ -88,6 +88,8 @@ public:
     void _open_about();
 
 private:
+    // Runs a tray command; a failure is logged and shown instead of reaching the event loop.
+    void _run_command(const QString& name, const std::function<void()>& command);
     void _export_text(const QString& caption, const QString& extension, const QString& filters,
                       const std::function<QString(const std::vector<Note>&)>& build);
     void _listen_for_termination_signals();

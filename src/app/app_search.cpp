@@ -25,7 +25,10 @@ SearchWindow* App::_ensure_search_window() {
     if (!_search_window) {
         _search_window = std::make_unique<SearchWindow>();
         _search_window->set_notes_provider(stored_notes_provider(database));
-        connect(_search_window.get(), &SearchWindow::note_activated, this, &App::_focus_note);
+        connect(_search_window.get(), &SearchWindow::note_activated, this, [this](qint64 id) {
+            run_logged(*log(), "Failed to open note " + std::to_string(id) + " from search",
+                       [&] { _focus_note(id); });
+        });
     }
     return _search_window.get();
 }

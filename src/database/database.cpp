@@ -97,6 +97,12 @@ QString text_field(const Row& row, const char* name, const QString& fallback) {
     return value.isNull() ? QString() : value.toString();
 }
 
+// Truth of a stored flag: any non-zero number, any non-empty text.
+bool stored_flag(const QVariant& value) {
+    if (value.typeId() == QMetaType::QString) return !value.toString().isEmpty();
+    return real_number_from(value) != 0.0;
+}
+
 Note row_to_note(const Row& row) {
     Note note;
     const QVariant id = field(row, "id", QVariant());
@@ -105,7 +111,7 @@ Note row_to_note(const Row& row) {
     note.background_color = text_field(row, "background_color", DEFAULT_BACKGROUND);
     note.text_color = text_field(row, "text_color", DEFAULT_TEXT_COLOR);
     note.font_size = whole_number_from(field(row, "font_size", DEFAULT_FONT_SIZE));
-    note.bold = whole_number_from(field(row, "bold", false)) != 0;
+    note.bold = stored_flag(field(row, "bold", false));
     note.opacity = real_number_from(field(row, "opacity", DEFAULT_OPACITY));
     note.x = whole_number_from(field(row, "x", 120));
     note.y = whole_number_from(field(row, "y", 120));
@@ -140,6 +146,17 @@ void bind_text(SQLite::Statement& statement, int index, const QString& text) {
 }
 
 bool file_exists(const QString& path) { return QFileInfo::exists(path); }
+
+// Copies the whole of `source` into `destination`. The engine reports a busy or locked
+// database by a result code instead of an error: a copy that did not reach the end fails.
+void copy_database(SQLite::Database& destination, SQLite::Database& source) {
+    SQLite::Backup backup(destination, source);
+    const int result = backup.executeStep();
+    if (result != SQLITE_DONE) {
+        throw SQLite::Exception("database copy did not complete", result);
+    }
+}
+
 
 }  // namespace
 
@@ -322,8 +339,7 @@ void Database::delete_note(qint64 id) {
 
 void Database::backup_to(SQLite::Database& destination) {
     std::lock_guard guard(_lock);
-    SQLite::Backup backup(destination, open_connection());
-    backup.executeStep();
+    copy_database(destination, open_connection());
 }
 
 void Database::close() {
@@ -391,8 +407,7 @@ void Database::write_staging_copy() {
     // A leftover of an earlier failed copy may be no database at all; start afresh.
     std::filesystem::remove(to_fs_path(staging_path()));
     SQLite::Database staging(to_utf8(staging_path()), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    SQLite::Backup backup(staging, source);
-    backup.executeStep();
+    copy_database(staging, source);
 }
 
 void Database::_rotate_backups() {

@@ -104,7 +104,9 @@ void NoteManager::_watch_screen(QScreen* screen) {
 
 void NoteManager::_recheck_visible_notes() {
     for (StickyNote* window : windows.list()) {
-        if (window->isVisible()) window->_ensure_on_screen();
+        if (window->isVisible() && !window->moving() && !window->resizing()) {
+            window->_ensure_on_screen();
+        }
     }
 }
 
@@ -118,7 +120,10 @@ void NoteManager::load_all() {
 StickyNote* NoteManager::_open_window(const Note& note, bool show) {
     auto* window = new StickyNote(note, database, settings);
     connect(window, &StickyNote::delete_requested, this, &NoteManager::delete_window);
-    connect(window, &StickyNote::new_note_requested, this, &NoteManager::create_note);
+    // The note's own "+" button: a failure is logged, never left to the event loop.
+    connect(window, &StickyNote::new_note_requested, this, [this] {
+        run_logged(*log(), "Failed to create note", [this] { create_note(); });
+    });
     windows.insert(note.id.value_or(-1), window);
     if (show) window->show();
     return window;

@@ -47,6 +47,8 @@ SearchWindow::SearchWindow(QWidget* parent)
     connect(query_edit, &QLineEdit::returnPressed, this, &SearchWindow::_choose_current);
     connect(results, &QListWidget::currentRowChanged, this, &SearchWindow::_choose_current);
     connect(results, &QListWidget::itemActivated, this, &SearchWindow::_choose_current);
+    // The first row is made current without a signal, so a click on it must choose it.
+    connect(results, &QListWidget::itemClicked, this, &SearchWindow::_choose_current);
     connect(close_button, &QPushButton::clicked, this, &SearchWindow::hide);
 }
 

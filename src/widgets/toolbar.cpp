@@ -124,6 +124,10 @@ void place_popup(QWidget* popup, QWidget* anchor) {
     QScreen* screen =
         QGuiApplication::screenAt(QPoint(panel_rect.x() + panel_rect.width() / 2, panel_rect.y()));
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        popup->show();
+        return;
+    }
     const QRect area = screen->availableGeometry();
     popup->setMaximumHeight(popup_max_height(area));
     popup->move(

@@ -194,7 +194,7 @@ private Q_SLOTS:
         {
             SQLite::Database raw(path().toStdString(), SQLite::OPEN_READWRITE);
             raw.exec(
-                "UPDATE notes SET bold = 5, font_size = NULL, opacity = NULL, x = '33', "
+                "UPDATE notes SET bold = 0.5, font_size = NULL, opacity = NULL, x = '33', "
                 "width = 2.9, content = NULL");
         }
         Database database(path());
@@ -355,6 +355,19 @@ private Q_SLOTS:
         database.backup_to(foreign);
         QVERIFY(!foreign.tableExists("other"));
         QCOMPARE(foreign.execAndGet("SELECT content FROM notes").getString(), std::string("mine"));
+    }
+
+    void a_copy_into_a_locked_database_fails_instead_of_stopping_halfway() {
+        Database database(path());
+        database.create_note(QVariantMap{{"content", "mine"}});
+        const QString target = _folder.filePath("locked.db");
+        SQLite::Database holder(target.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        holder.exec("CREATE TABLE other (value TEXT)");
+        holder.exec("BEGIN EXCLUSIVE");
+        SQLite::Database destination(target.toStdString(), SQLite::OPEN_READWRITE);
+        QVERIFY_THROWS_EXCEPTION(SQLite::Exception, database.backup_to(destination));
+        holder.exec("ROLLBACK");
+        QVERIFY(holder.tableExists("other"));
     }
 
     void save_that_returned_survives_a_killed_process() {
