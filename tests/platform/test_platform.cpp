@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,109 @@ TEST_F(HotkeysWin, IdIsReadOnlyFromHotkeyMessages) {
     EXPECT_EQ(platform::hotkey_id_from_native_message(&hotkey), FIRST_ID);
     EXPECT_FALSE(platform::hotkey_id_from_native_message(nullptr).has_value());
 }
+
+// A visible top-level window with the keyboard focus, so that key presses reach this thread.
+class FocusedWindow {
+public:
+    explicit FocusedWindow(const std::wstring& title) {
+        WNDCLASSW window_class = {};
+        window_class.lpfnWndProc = DefWindowProcW;
+        window_class.hInstance = GetModuleHandleW(nullptr);
+        window_class.lpszClassName = CLASS_NAME;
+        RegisterClassW(&window_class);
+        _window = CreateWindowExW(0, CLASS_NAME, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                  20, 20, 320, 200, nullptr, nullptr, window_class.hInstance,
+                                  nullptr);
+        SetForegroundWindow(_window);
+        SetFocus(_window);
+    }
+    ~FocusedWindow() {
+        DestroyWindow(_window);
+        UnregisterClassW(CLASS_NAME, GetModuleHandleW(nullptr));
+    }
+    FocusedWindow(const FocusedWindow&) = delete;
+    FocusedWindow& operator=(const FocusedWindow&) = delete;
+
+private:
+    static constexpr const wchar_t* CLASS_NAME = L"PinvoraHotkeyTestWindow";
+    HWND _window = nullptr;
+};
+
+// Pumps this thread's messages the way an event loop does and returns the id that
+// hotkey_id_from_native_message finds in the first hotkey message.
+std::optional<std::intptr_t> wait_for_hotkey_id(DWORD timeout_ms) {
+    const ULONGLONG end = GetTickCount64() + timeout_ms;
+    MSG message = {};
+    while (GetTickCount64() < end) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (auto id = platform::hotkey_id_from_native_message(&message)) return id;
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    return std::nullopt;
+}
+
+void press_through_send_input(const std::vector<WORD>& keys) {
+    std::vector<INPUT> inputs;
+    for (const bool release : {false, true}) {
+        for (const WORD key : keys) {
+            INPUT input = {};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = key;
+            input.ki.dwFlags = release ? KEYEVENTF_KEYUP : 0;
+            inputs.push_back(input);
+        }
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// Wine's own way of starting a Linux program, absent on Windows.
+using UnixSpawn = int (*)(char* const arguments[], int wait);
+
+UnixSpawn find_unix_spawn() {
+    return reinterpret_cast<UnixSpawn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
+}
+
+// Presses the keys on the X display under Wine, as a user's keyboard would: the X server
+// sends them to the focused window and Wine turns them into Windows input.
+bool press_on_x_keyboard(UnixSpawn spawn, const std::string& window_title,
+                         const std::string& keys) {
+    std::vector<std::string> words = {"xdotool", "search", "--sync", "--name", window_title,
+                                      "windowfocus", "--sync", "key", keys};
+    std::vector<char*> arguments;
+    for (std::string& word : words) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    return spawn(arguments.data(), 1) == 0;
+}
+
+enum class KeySource { send_input, x_keyboard };
+
+class PressedHotkeyWin : public HotkeysWin, public ::testing::WithParamInterface<KeySource> {};
+
+TEST_P(PressedHotkeyWin, ArrivesAsNativeMessageCarryingTheId) {
+    const UnixSpawn spawn = find_unix_spawn();
+    if (GetParam() == KeySource::x_keyboard && spawn == nullptr) {
+        GTEST_SKIP() << "the X keyboard exists under Wine only";
+    }
+    const std::string title = unique_name("hotkey_window");
+    const FocusedWindow window(widen_ascii(title));
+    ASSERT_TRUE(take(SECOND_ID, MOD_CONTROL | MOD_SHIFT | MOD_NOREPEAT, 'N'));
+    if (GetParam() == KeySource::send_input) {
+        press_through_send_input({VK_CONTROL, VK_SHIFT, 'N'});
+    } else {
+        ASSERT_TRUE(press_on_x_keyboard(spawn, title, "ctrl+shift+n"));
+    }
+    EXPECT_EQ(wait_for_hotkey_id(5000), SECOND_ID);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeySources, PressedHotkeyWin,
+                         ::testing::Values(KeySource::send_input, KeySource::x_keyboard),
+                         [](const auto& test_info) {
+                             return test_info.param == KeySource::send_input ? "SendInput"
+                                                                        : "XKeyboard";
+                         });
 
 TEST(VersionInfoWin, ReadsTheProgramsVersionResource) {
     EXPECT_EQ(platform::file_version(beside_own_executable(L"version_probe.exe")), "1.0.1.0");
