@@ -64,7 +64,7 @@ TEST(OtherSystems, ServicesReportThemselvesUnavailable) {
 #endif
 
 #ifdef _WIN32
-// The Windows tests run the real system calls; under Wine on Linux they run in CI.
+// The Windows tests make the real system calls; scripts/wine-tests runs them under Wine.
 
 constexpr const char* HELPER_FLAG = "--platform-helper";
 constexpr DWORD HELPER_TIMEOUT_MS = 20000;
