@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/app_identity.h"
 #include "platform/hotkey_backend.h"
 #include "platform/single_instance.h"
 #include "platform/system.h"
 #include "platform/version_info.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -56,4 +63,324 @@ TEST(OtherSystems, ServicesReportThemselvesUnavailable) {
 }
 #endif
 
+#ifdef _WIN32
+// The Windows tests make the real system calls; scripts/wine-tests runs them under Wine.
+
+constexpr const char* HELPER_FLAG = "--platform-helper";
+constexpr DWORD HELPER_TIMEOUT_MS = 20000;
+
+// The combination a helper process holds while a test tries to take it.
+constexpr unsigned BUSY_MODIFIERS = MOD_CONTROL | MOD_ALT | MOD_SHIFT;
+constexpr unsigned BUSY_KEY = VK_F9;
+
+std::wstring widen_ascii(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::wstring own_path() {
+    std::wstring path(MAX_PATH, L'\0');
+    path.resize(GetModuleFileNameW(nullptr, path.data(), MAX_PATH));
+    return path;
+}
+
+std::wstring beside_own_executable(const std::wstring& name) {
+    const std::wstring path = own_path();
+    return path.substr(0, path.find_last_of(L"\\/") + 1) + name;
+}
+
+// Names that no other test, and no other run, uses at the same time.
+std::string unique_name(const std::string& purpose) {
+    static int counter = 0;
+    return "pinvora_test_" + purpose + "_" + std::to_string(GetCurrentProcessId()) + "_" +
+           std::to_string(++counter);
+}
+
+std::string ready_event_name(const std::string& base) { return "Local\\" + base + "_ready"; }
+std::string release_event_name(const std::string& base) { return "Local\\" + base + "_release"; }
+
+// This test executable started again as a helper that takes a system resource (`role`), says
+// so through an event, and keeps it until released or killed.
+class HelperProcess {
+public:
+    HelperProcess(const std::string& role, const std::string& argument) {
+        const std::string base = unique_name("helper");
+        _ready = CreateEventA(nullptr, TRUE, FALSE, ready_event_name(base).c_str());
+        _release = CreateEventA(nullptr, TRUE, FALSE, release_event_name(base).c_str());
+        std::wstring command = L"\"" + own_path() + L"\" " + widen_ascii(HELPER_FLAG) + L" " +
+                               widen_ascii(role) + L" " + widen_ascii(argument) + L" " +
+                               widen_ascii(base);
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &process)) {
+            return;
+        }
+        CloseHandle(process.hThread);
+        _process = process.hProcess;
+        // The helper either signals or ends early because it could not take the resource.
+        const HANDLE waits[] = {_ready, _process};
+        _is_ready = WaitForMultipleObjects(2, waits, FALSE, HELPER_TIMEOUT_MS) == WAIT_OBJECT_0;
+    }
+
+    ~HelperProcess() {
+        if (_process != nullptr) kill();
+        CloseHandle(_ready);
+        CloseHandle(_release);
+    }
+
+    HelperProcess(const HelperProcess&) = delete;
+    HelperProcess& operator=(const HelperProcess&) = delete;
+
+    bool is_ready() const { return _is_ready; }
+
+    // Lets the helper give the resource back and end by itself.
+    void finish() {
+        SetEvent(_release);
+        wait_for_end();
+    }
+
+    // Ends the helper without giving it a chance to clean up.
+    void kill() {
+        TerminateProcess(_process, 9);
+        wait_for_end();
+    }
+
+private:
+    void wait_for_end() {
+        WaitForSingleObject(_process, HELPER_TIMEOUT_MS);
+        CloseHandle(_process);
+        _process = nullptr;
+    }
+
+    HANDLE _ready = nullptr;
+    HANDLE _release = nullptr;
+    HANDLE _process = nullptr;
+    bool _is_ready = false;
+};
+
+// The helper's side: take the resource, signal, wait to be released. Non-zero when the
+// resource could not be taken.
+int run_helper(const std::string& role, const std::string& argument, const std::string& base) {
+    const HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, ready_event_name(base).c_str());
+    const HANDLE release = OpenEventA(SYNCHRONIZE, FALSE, release_event_name(base).c_str());
+    if (ready == nullptr || release == nullptr) return 2;
+    auto hold = [&] {
+        SetEvent(ready);
+        WaitForSingleObject(release, HELPER_TIMEOUT_MS);
+        return 0;
+    };
+    if (role == "mutex") {
+        platform::SingleInstanceChecker checker(argument);
+        return checker.is_running() ? 3 : hold();
+    }
+    if (role == "hotkey") {
+        auto backend = platform::make_native_hotkey_backend();
+        unsigned long error = 0;
+        return backend->register_hotkey(1, BUSY_MODIFIERS, BUSY_KEY, error) ? hold() : 4;
+    }
+    return 5;
+}
+
+enum class HolderEnd { exits, is_killed };
+
+TEST(SingleInstanceWin, SecondProcessIsRunningUntilTheFirstEnds) {
+    for (const HolderEnd end : {HolderEnd::exits, HolderEnd::is_killed}) {
+        SCOPED_TRACE(end == HolderEnd::exits ? "holder exits" : "holder is killed");
+        const std::string key = unique_name("mutex");
+        HelperProcess holder("mutex", key);
+        ASSERT_TRUE(holder.is_ready());
+        EXPECT_TRUE(platform::SingleInstanceChecker(key).is_running());
+        end == HolderEnd::exits ? holder.finish() : holder.kill();
+        const platform::SingleInstanceChecker after(key);
+        EXPECT_FALSE(after.is_running());
+        EXPECT_TRUE(after.holds_handle());
+    }
+}
+
+TEST(SingleInstanceWin, ClosingTheLastHandleFreesTheName) {
+    const std::string key = unique_name("mutex");
+    platform::SingleInstanceChecker first(key);
+    EXPECT_FALSE(first.is_running());
+    EXPECT_TRUE(platform::SingleInstanceChecker(key).is_running());
+    first.close();
+    EXPECT_FALSE(platform::SingleInstanceChecker(key).is_running());
+}
+
+TEST(AppIdentityWin, SettingTheTaskbarIdentityDoesNotThrow) {
+    EXPECT_NO_THROW(platform::set_app_user_model_id());
+}
+
+class HotkeysWin : public ::testing::Test {
+protected:
+    static constexpr int FIRST_ID = 0xB000;
+    static constexpr int SECOND_ID = 0xB001;
+
+    void SetUp() override {
+        backend = platform::make_native_hotkey_backend();
+        ASSERT_NE(backend, nullptr);
+    }
+    void TearDown() override {
+        backend->unregister_hotkey(FIRST_ID);
+        backend->unregister_hotkey(SECOND_ID);
+    }
+
+    bool take(int id, unsigned modifiers, unsigned key) {
+        error = 0;
+        return backend->register_hotkey(id, modifiers, key, error);
+    }
+
+    std::unique_ptr<platform::HotkeyBackend> backend;
+    unsigned long error = 0;
+};
+
+TEST_F(HotkeysWin, FreeCombinationRegistersAndUnregisterReleasesIt) {
+    constexpr unsigned modifiers = MOD_CONTROL | MOD_ALT | MOD_NOREPEAT;
+    ASSERT_TRUE(take(FIRST_ID, modifiers, VK_F7));
+    EXPECT_FALSE(take(SECOND_ID, modifiers, VK_F7));
+    EXPECT_EQ(error, static_cast<unsigned long>(ERROR_HOTKEY_ALREADY_REGISTERED));
+    backend->unregister_hotkey(FIRST_ID);
+    EXPECT_TRUE(take(SECOND_ID, modifiers, VK_F7));
+}
+
+TEST_F(HotkeysWin, CombinationHeldByAnotherProcessFailsWithItsErrorCode) {
+    HelperProcess holder("hotkey", "-");
+    ASSERT_TRUE(holder.is_ready());
+    EXPECT_FALSE(take(FIRST_ID, BUSY_MODIFIERS, BUSY_KEY));
+    EXPECT_EQ(error, 1409ul);
+    holder.finish();
+    EXPECT_TRUE(take(FIRST_ID, BUSY_MODIFIERS, BUSY_KEY));
+}
+
+TEST_F(HotkeysWin, IdIsReadOnlyFromHotkeyMessages) {
+    PostThreadMessageW(GetCurrentThreadId(), WM_APP, SECOND_ID, 0);
+    PostThreadMessageW(GetCurrentThreadId(), WM_HOTKEY, FIRST_ID, MAKELPARAM(MOD_ALT, VK_F6));
+    MSG other = {};
+    MSG hotkey = {};
+    ASSERT_TRUE(PeekMessageW(&other, nullptr, WM_APP, WM_APP, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageW(&hotkey, nullptr, WM_HOTKEY, WM_HOTKEY, PM_REMOVE));
+    EXPECT_FALSE(platform::hotkey_id_from_native_message(&other).has_value());
+    EXPECT_EQ(platform::hotkey_id_from_native_message(&hotkey), FIRST_ID);
+    EXPECT_FALSE(platform::hotkey_id_from_native_message(nullptr).has_value());
+}
+
+// A visible top-level window with the keyboard focus, so that key presses reach this thread.
+class FocusedWindow {
+public:
+    explicit FocusedWindow(const std::wstring& title) {
+        WNDCLASSW window_class = {};
+        window_class.lpfnWndProc = DefWindowProcW;
+        window_class.hInstance = GetModuleHandleW(nullptr);
+        window_class.lpszClassName = CLASS_NAME;
+        RegisterClassW(&window_class);
+        _window = CreateWindowExW(0, CLASS_NAME, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                  20, 20, 320, 200, nullptr, nullptr, window_class.hInstance,
+                                  nullptr);
+        SetForegroundWindow(_window);
+        SetFocus(_window);
+    }
+    ~FocusedWindow() {
+        DestroyWindow(_window);
+        UnregisterClassW(CLASS_NAME, GetModuleHandleW(nullptr));
+    }
+    FocusedWindow(const FocusedWindow&) = delete;
+    FocusedWindow& operator=(const FocusedWindow&) = delete;
+
+private:
+    static constexpr const wchar_t* CLASS_NAME = L"PinvoraHotkeyTestWindow";
+    HWND _window = nullptr;
+};
+
+// Pumps this thread's messages the way an event loop does and returns the id that
+// hotkey_id_from_native_message finds in the first hotkey message.
+std::optional<std::intptr_t> wait_for_hotkey_id(DWORD timeout_ms) {
+    const ULONGLONG end = GetTickCount64() + timeout_ms;
+    MSG message = {};
+    while (GetTickCount64() < end) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (auto id = platform::hotkey_id_from_native_message(&message)) return id;
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    return std::nullopt;
+}
+
+void press_through_send_input(const std::vector<WORD>& keys) {
+    std::vector<INPUT> inputs;
+    for (const bool release : {false, true}) {
+        for (const WORD key : keys) {
+            INPUT input = {};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = key;
+            input.ki.dwFlags = release ? KEYEVENTF_KEYUP : 0;
+            inputs.push_back(input);
+        }
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// Wine's own way of starting a Linux program, absent on Windows.
+using UnixSpawn = int (*)(char* const arguments[], int wait);
+
+UnixSpawn find_unix_spawn() {
+    return reinterpret_cast<UnixSpawn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
+}
+
+// Presses the keys on the X display under Wine, as a user's keyboard would: the X server
+// sends them to the focused window and Wine turns them into Windows input.
+bool press_on_x_keyboard(UnixSpawn spawn, const std::string& window_title,
+                         const std::string& keys) {
+    std::vector<std::string> words = {"xdotool", "search", "--sync", "--name", window_title,
+                                      "windowfocus", "--sync", "key", keys};
+    std::vector<char*> arguments;
+    for (std::string& word : words) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    return spawn(arguments.data(), 1) == 0;
+}
+
+enum class KeySource { send_input, x_keyboard };
+
+class PressedHotkeyWin : public HotkeysWin, public ::testing::WithParamInterface<KeySource> {};
+
+TEST_P(PressedHotkeyWin, ArrivesAsNativeMessageCarryingTheId) {
+    const UnixSpawn spawn = find_unix_spawn();
+    if (GetParam() == KeySource::x_keyboard && spawn == nullptr) {
+        GTEST_SKIP() << "the X keyboard exists under Wine only";
+    }
+    const std::string title = unique_name("hotkey_window");
+    const FocusedWindow window(widen_ascii(title));
+    ASSERT_TRUE(take(SECOND_ID, MOD_CONTROL | MOD_SHIFT | MOD_NOREPEAT, 'N'));
+    if (GetParam() == KeySource::send_input) {
+        press_through_send_input({VK_CONTROL, VK_SHIFT, 'N'});
+    } else {
+        ASSERT_TRUE(press_on_x_keyboard(spawn, title, "ctrl+shift+n"));
+    }
+    EXPECT_EQ(wait_for_hotkey_id(5000), SECOND_ID);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeySources, PressedHotkeyWin,
+                         ::testing::Values(KeySource::send_input, KeySource::x_keyboard),
+                         [](const auto& test_info) {
+                             return test_info.param == KeySource::send_input ? "SendInput"
+                                                                        : "XKeyboard";
+                         });
+
+TEST(VersionInfoWin, ReadsTheProgramsVersionResource) {
+    EXPECT_EQ(platform::file_version(beside_own_executable(L"version_probe.exe")), "1.0.1.0");
+}
+
+TEST(VersionInfoWin, FileWithoutVersionResourceGivesNoVersion) {
+    EXPECT_EQ(platform::file_version(own_path()), "");
+    EXPECT_EQ(platform::file_version(beside_own_executable(L"no_such_file.exe")), "");
+}
+#endif
+
 }  // namespace
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+    if (argc == 5 && std::string(argv[1]) == HELPER_FLAG) return run_helper(argv[2], argv[3], argv[4]);
+#endif
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
