@@ -164,11 +164,6 @@ void StickyNote::_build_ui() {
     _build_header();
     layout->addWidget(header);
 
-    toolbar = new Toolbar(this);
-    toolbar->setFixedSize(toolbar->sizeHint());
-    toolbar->setWindowOpacity(1.0);
-    toolbar->hide();
-
     editor = new QTextEdit(this);
     editor->setAcceptRichText(true);
     editor->setFrameShape(QFrame::NoFrame);
@@ -188,7 +183,6 @@ void StickyNote::_build_ui() {
     editor->viewport()->setMouseTracking(true);
     editor->installEventFilter(this);
     editor->viewport()->installEventFilter(this);
-    _connect_toolbar();
 }
 
 void StickyNote::_build_header() {
@@ -219,14 +213,34 @@ void StickyNote::_build_header() {
     connect(close_button, &QPushButton::clicked, this, &StickyNote::hide_note);
 }
 
-void StickyNote::_connect_toolbar() {
-    connect(toolbar, &Toolbar::background_color_selected, this,
+Toolbar* StickyNote::toolbar() {
+    if (_toolbar != nullptr) return _toolbar;
+    _toolbar = new Toolbar(this);
+    _toolbar->setFixedSize(_toolbar->sizeHint());
+    _toolbar->setWindowOpacity(1.0);
+    _toolbar->hide();
+    _show_note_in_toolbar();
+    connect(_toolbar, &Toolbar::background_color_selected, this,
             &StickyNote::set_background_color);
-    connect(toolbar, &Toolbar::text_color_selected, this, &StickyNote::set_text_color);
-    connect(toolbar, &Toolbar::font_size_changed, this, &StickyNote::set_font_size);
-    connect(toolbar, &Toolbar::bold_toggled, this, &StickyNote::set_bold);
-    connect(toolbar, &Toolbar::opacity_changed, this, &StickyNote::set_opacity);
-    connect(toolbar, &Toolbar::delete_requested, this, &StickyNote::confirm_delete);
+    connect(_toolbar, &Toolbar::text_color_selected, this, &StickyNote::set_text_color);
+    connect(_toolbar, &Toolbar::font_size_changed, this, &StickyNote::set_font_size);
+    connect(_toolbar, &Toolbar::bold_toggled, this, &StickyNote::set_bold);
+    connect(_toolbar, &Toolbar::opacity_changed, this, &StickyNote::set_opacity);
+    connect(_toolbar, &Toolbar::delete_requested, this, &StickyNote::confirm_delete);
+    return _toolbar;
+}
+
+bool StickyNote::toolbar_visible() const { return _toolbar != nullptr && _toolbar->isVisible(); }
+
+void StickyNote::_show_note_in_toolbar() {
+    _toolbar->set_current_colors(QColor(note.background_color), QColor(note.text_color));
+    _toolbar->set_opacity_value(static_cast<int>(std::nearbyint(note.opacity * 100)));
+    {
+        // A size outside the field's range shows as the nearer limit; the record keeps it.
+        const QSignalBlocker quiet(_toolbar->font_size_spin);
+        _toolbar->font_size_spin->setValue(note.font_size);
+    }
+    _toolbar->set_bold_checked(note.bold);
 }
 
 void StickyNote::_apply_editor_background() {
@@ -241,21 +255,14 @@ void StickyNote::_load_note() {
     } else {
         editor->setHtml(note.content);
     }
-    toolbar->set_current_colors(QColor(note.background_color), QColor(note.text_color));
     note.opacity = std::clamp(note.opacity, MIN_OPACITY, 1.0);
     setWindowOpacity(note.opacity);
-    toolbar->set_opacity_value(static_cast<int>(std::nearbyint(note.opacity * 100)));
-    {
-        const QSignalBlocker quiet(toolbar->font_size_spin);
-        toolbar->font_size_spin->setValue(note.font_size);
-    }
 
     QTextCharFormat format;
     format.setForeground(QColor(note.text_color));
     format.setFontPointSize(note.font_size);
     format.setFontWeight(note.bold ? QFont::Bold : QFont::Normal);
     editor->mergeCurrentCharFormat(format);
-    toolbar->set_bold_checked(note.bold);
     // Connected last, so that loading never schedules a save.
     connect(editor, &QTextEdit::textChanged, this, &StickyNote::_schedule_save);
 }
@@ -353,7 +360,7 @@ void StickyNote::showEvent(QShowEvent* event) {
 }
 
 void StickyNote::hideEvent(QHideEvent* event) {
-    toolbar->hide();
+    if (_toolbar != nullptr) _toolbar->hide();
     QWidget::hideEvent(event);
 }
 
@@ -366,7 +373,7 @@ void StickyNote::closeEvent(QCloseEvent* event) {
 void StickyNote::set_opacity(int percent) {
     note.opacity = percent / 100.0;
     setWindowOpacity(note.opacity);
-    toolbar->set_opacity_value(percent);
+    if (_toolbar != nullptr) _toolbar->set_opacity_value(percent);
     save_note();
 }
 
@@ -383,10 +390,10 @@ void StickyNote::_restore_content_layers() {
         layer->raise();
         layer->update();
     }
-    if (toolbar->isVisible()) {
+    if (toolbar_visible()) {
         _position_toolbar();
-        toolbar->raise();
-        toolbar->update();
+        _toolbar->raise();
+        _toolbar->update();
     }
     editor->viewport()->update();
 }

@@ -69,8 +69,12 @@ public:
     QPushButton* toggle_button = nullptr;
     QPushButton* new_button = nullptr;
     QPushButton* close_button = nullptr;
-    Toolbar* toolbar = nullptr;
     QTextEdit* editor = nullptr;
+
+    // The formatting toolbar, built the first time it is needed: most notes never open it,
+    // and building it for every note would slow the start with hundreds of notes.
+    Toolbar* toolbar();
+    bool toolbar_visible() const;
 
     // Copies the editor's HTML and the window's geometry into the record and writes it.
     // Never throws.
@@ -134,7 +138,7 @@ private:
 
     void _build_ui();
     void _build_header();
-    void _connect_toolbar();
+    void _show_note_in_toolbar();
     void _load_note();
     void _apply_editor_background();
     void _schedule_save();
@@ -147,6 +151,7 @@ private:
     void _update_hover_cursor(QPoint window_point, Qt::CursorShape fallback, bool unset_fallback);
 
     std::unique_ptr<Settings> _own_settings;
+    Toolbar* _toolbar = nullptr;
     QWidget* _resize_handle = nullptr;
     QTimer* _save_timer = nullptr;
     std::optional<QPoint> _drag_offset;

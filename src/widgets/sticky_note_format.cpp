@@ -12,7 +12,7 @@
 void StickyNote::set_background_color(const QColor& color) {
     note.background_color = color.name();
     _apply_editor_background();
-    toolbar->set_background_color(color);
+    if (_toolbar != nullptr) _toolbar->set_background_color(color);
     _refresh_picker_current();
     _repaint_note();
     // Once more after the events pending now, so no surface keeps the old colour.
@@ -26,7 +26,7 @@ void StickyNote::set_text_color(const QColor& color) {
     QTextCharFormat format;
     format.setForeground(color);
     _merge_format(format);
-    toolbar->set_text_color(color);
+    if (_toolbar != nullptr) _toolbar->set_text_color(color);
     _refresh_picker_current();
     save_note();
 }
@@ -60,33 +60,35 @@ void StickyNote::_merge_format(const QTextCharFormat& format, bool whole_note) {
 }
 
 void StickyNote::_refresh_picker_current() {
-    ColorPopup* popup = toolbar->popup();
+    ColorPopup* popup = _toolbar != nullptr ? _toolbar->popup() : nullptr;
     if (popup == nullptr) return;
     popup->set_current(QColor(popup->for_text() ? note.text_color : note.background_color));
 }
 
 void StickyNote::toggle_toolbar() {
-    if (toolbar->isVisible()) {
-        toolbar->hide();
+    if (toolbar_visible()) {
+        _toolbar->hide();
         return;
     }
+    toolbar();
     _position_toolbar();
-    toolbar->show();
-    toolbar->raise();
-    toolbar->update();
+    _toolbar->show();
+    _toolbar->raise();
+    _toolbar->update();
 }
 
 void StickyNote::_position_toolbar() {
+    if (_toolbar == nullptr) return;
     QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
-    toolbar->move(toolbar_position(geometry(), toolbar->size(), screen->availableGeometry()));
+    _toolbar->move(toolbar_position(geometry(), _toolbar->size(), screen->availableGeometry()));
 }
 
 void StickyNote::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (toolbar != nullptr && toolbar->isVisible()) {
+    if (toolbar_visible()) {
         _position_toolbar();
-        toolbar->raise();
+        _toolbar->raise();
     }
 }

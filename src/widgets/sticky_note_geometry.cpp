@@ -6,7 +6,6 @@
 
 #include "logging_config.h"
 #include "widgets/sticky_note.h"
-#include "widgets/toolbar.h"
 
 namespace {
 
@@ -62,7 +61,7 @@ void StickyNote::begin_move(QPoint global_point) {
 void StickyNote::move_to(QPoint global_point) {
     if (!_drag_offset) return;
     move(global_point - *_drag_offset);
-    if (toolbar->isVisible()) _position_toolbar();
+    if (toolbar_visible()) _position_toolbar();
 }
 
 bool StickyNote::finish_move() {

@@ -115,7 +115,7 @@ private Q_SLOTS:
         QSignalSpy requested(&window, &StickyNote::delete_requested);
         dialogs::DialogScript script;
         script.answers << static_cast<QMessageBox::StandardButton>(answer);
-        window.toolbar->delete_button->click();
+        window.toolbar()->delete_button->click();
         QTEST(int(requested.size()), "emitted");
         QCOMPARE(script.boxes.size(), confirm ? 1 : 0);
         if (confirm) {
@@ -161,7 +161,7 @@ private Q_SLOTS:
                           &fixture().settings);
         QCOMPARE(window.note.opacity, shown);
         QVERIFY(qAbs(window.windowOpacity() - shown) <= 1.0 / 255);
-        QCOMPARE(window.toolbar->opacity_slider->value(), qRound(shown * 100));
+        QCOMPARE(window.toolbar()->opacity_slider->value(), qRound(shown * 100));
         window.save_note();
         QCOMPARE(fixture().database->get_note(*window.note.id)->opacity, shown);
     }
@@ -172,7 +172,7 @@ private Q_SLOTS:
         window.set_opacity(20);
         QCOMPARE(fixture().database->write_count(), writes + 1);
         QCOMPARE(window.note.opacity, 0.2);
-        QCOMPARE(window.toolbar->opacity_label->text(), QString("20%"));
+        QCOMPARE(window.toolbar()->opacity_label->text(), QString("20%"));
         QVERIFY(qAbs(window.windowOpacity() - 0.2) <= 1.0 / 255);
         QCOMPARE(fixture().database->get_note(*window.note.id)->opacity, 0.2);
     }

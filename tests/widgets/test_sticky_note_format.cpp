@@ -1,4 +1,6 @@
+#include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -57,7 +59,7 @@ private Q_SLOTS:
             *_fixture->database, &_fixture->settings);
         window().show();
         window().toggle_toolbar();
-        QVERIFY(window().toolbar->isVisible());
+        QVERIFY(window().toolbar()->isVisible());
     }
     void cleanup() {
         _window.reset();
@@ -65,31 +67,31 @@ private Q_SLOTS:
     }
 
     void picked_background_is_stored_lower_case_and_marked_next_time() {
-        window().toolbar->background_button->click();
-        ColorPopup* popup = window().toolbar->popup();
+        window().toolbar()->background_button->click();
+        ColorPopup* popup = window().toolbar()->popup();
         QVERIFY(popup != nullptr && popup->isVisible());
         QCOMPARE(marked_swatches(popup), QStringList("#FFF4A8"));
         swatch_of(popup, "#FFD55E")->click();
         QVERIFY(!popup->isVisible());
         QCOMPARE(window().note.background_color, QString("#ffd55e"));
         QCOMPARE(stored().background_color, QString("#ffd55e"));
-        QCOMPARE(window().toolbar->background_button->toolTip(), QString("Цвет фона — #FFD55E"));
-        window().toolbar->background_button->click();
-        QCOMPARE(marked_swatches(window().toolbar->popup()), QStringList("#FFD55E"));
+        QCOMPARE(window().toolbar()->background_button->toolTip(), QString("Цвет фона — #FFD55E"));
+        window().toolbar()->background_button->click();
+        QCOMPARE(marked_swatches(window().toolbar()->popup()), QStringList("#FFD55E"));
     }
 
     void picked_text_colour_reaches_every_character_and_is_marked_next_time() {
-        window().toolbar->text_color_button->click();
-        swatch_of(window().toolbar->popup(), "#123E7A")->click();
+        window().toolbar()->text_color_button->click();
+        swatch_of(window().toolbar()->popup(), "#123E7A")->click();
         QCOMPARE(stored().text_color, QString("#123e7a"));
         QVERIFY(stored().content.contains("#123e7a"));
-        QCOMPARE(window().toolbar->text_color_button->toolTip(), QString("Цвет текста — #123E7A"));
-        window().toolbar->text_color_button->click();
-        QCOMPARE(marked_swatches(window().toolbar->popup()), QStringList("#123E7A"));
+        QCOMPARE(window().toolbar()->text_color_button->toolTip(), QString("Цвет текста — #123E7A"));
+        window().toolbar()->text_color_button->click();
+        QCOMPARE(marked_swatches(window().toolbar()->popup()), QStringList("#123E7A"));
     }
 
     void font_size_without_selection_reaches_every_character() {
-        window().toolbar->font_size_spin->setValue(24);
+        window().toolbar()->font_size_spin->setValue(24);
         QCOMPARE(point_sizes(window().editor), QList<qreal>(13, 24));
         QCOMPARE(stored().font_size, 24);
         QVERIFY(stored().content.contains("font-size:24pt"));
@@ -100,7 +102,7 @@ private Q_SLOTS:
         cursor.setPosition(4);
         cursor.setPosition(7, QTextCursor::KeepAnchor);
         window().editor->setTextCursor(cursor);
-        window().toolbar->font_size_spin->setValue(30);
+        window().toolbar()->font_size_spin->setValue(30);
         const QList<qreal> sizes = point_sizes(window().editor);
         QCOMPARE(sizes.mid(4, 3), QList<qreal>(3, 30));
         QVERIFY(!sizes.mid(0, 4).contains(30));
@@ -111,7 +113,7 @@ private Q_SLOTS:
         QTextCursor end = window().editor->textCursor();
         end.movePosition(QTextCursor::End);
         window().editor->setTextCursor(end);
-        window().toolbar->bold_button->click();
+        window().toolbar()->bold_button->click();
         QCOMPARE(stored().bold, true);
         QVERIFY(!stored().content.contains("font-weight:700"));
         QTest::keyClicks(window().editor, "X");
@@ -123,36 +125,49 @@ private Q_SLOTS:
     void oversized_font_shows_the_limit_and_keeps_the_record() {
         StickyNote big(_fixture->stored({{"font_size", 100}}), *_fixture->database,
                        &_fixture->settings);
-        QCOMPARE(big.toolbar->font_size_spin->value(), 72);
+        QCOMPARE(big.toolbar()->font_size_spin->value(), 72);
         QCOMPARE(big.note.font_size, 100);
         big.save_note();
         QCOMPARE(_fixture->database->get_note(*big.note.id)->font_size, 100);
     }
 
+    void a_toolbar_built_later_shows_the_note_as_it_is_now() {
+        StickyNote other(_fixture->stored({{"opacity", 0.5}, {"bold", true}}), *_fixture->database,
+                         &_fixture->settings);
+        QVERIFY(!other.toolbar_visible());
+        other.set_background_color(QColor("#a8d8ff"));
+        Toolbar* toolbar = other.toolbar();
+        QCOMPARE(toolbar->background_button->toolTip(), QString("Цвет фона — #A8D8FF"));
+        QCOMPARE(toolbar->opacity_slider->value(), 50);
+        QVERIFY(toolbar->bold_button->isChecked());
+        QCOMPARE(toolbar->font_size_spin->value(), 18);
+        QVERIFY(!toolbar->isVisible());
+    }
+
     void hiding_the_note_closes_toolbar_and_palette() {
-        window().toolbar->background_button->click();
-        ColorPopup* popup = window().toolbar->popup();
+        window().toolbar()->background_button->click();
+        ColorPopup* popup = window().toolbar()->popup();
         QVERIFY(popup->isVisible());
         window().hide_note();
-        QVERIFY(!window().toolbar->isVisible());
+        QVERIFY(!window().toolbar()->isVisible());
         QVERIFY(!popup->isVisible());
         window().show();
-        QVERIFY(!window().toolbar->isVisible());
+        QVERIFY(!window().toolbar()->isVisible());
     }
 
     void toolbar_stands_beside_the_note() {
         // Offscreen work area: 0, 0, 800 × 800; the note is 380 wide at x = 100.
-        QCOMPARE(window().toolbar->pos(), QPoint(100 + 380 + 8, 100));
+        QCOMPARE(window().toolbar()->pos(), QPoint(100 + 380 + 8, 100));
         window().move(350, 120);
         window().begin_move(QPoint(360, 130));
         window().move_to(QPoint(400, 130));
-        QCOMPARE(window().toolbar->x(), 390 - window().toolbar->width() - 8);
+        QCOMPARE(window().toolbar()->x(), 390 - window().toolbar()->width() - 8);
     }
 
     void formatting_is_saved_without_search_marks() {
         window().highlight("two");
-        window().toolbar->bold_button->click();
-        window().toolbar->font_size_spin->setValue(20);
+        window().toolbar()->bold_button->click();
+        window().toolbar()->font_size_spin->setValue(20);
         const QString html = stored().content;
         QVERIFY(html.contains("font-size:20pt"));
         QVERIFY(!html.contains("#ffe36e"));
