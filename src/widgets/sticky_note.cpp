@@ -347,7 +347,10 @@ void StickyNote::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath body;
     body.addRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), 10, 10);
-    const QColor background(note.background_color);
+    // Colour text that is no colour (a hand-edited record) paints the default background
+    // rather than a black note.
+    QColor background(note.background_color);
+    if (!background.isValid()) background = QColor(DEFAULT_BACKGROUND);
     painter.fillPath(body, background);
     painter.setPen(QPen(background.darker(120), 1));
     painter.drawPath(body);

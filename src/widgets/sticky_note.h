@@ -148,6 +148,9 @@ private:
     void _write_record(const std::string& failure_message,
                        const std::string& closed_message = {});
     std::string _id_text() const;
+    // Puts the window at `place`; when that is not what the record holds, the record takes it
+    // and is written (without the editor's content).
+    void _place_and_write(const QRect& place);
     void _update_hover_cursor(QPoint window_point, Qt::CursorShape fallback, bool unset_fallback);
 
     std::unique_ptr<Settings> _own_settings;

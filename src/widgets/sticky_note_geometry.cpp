@@ -18,6 +18,12 @@ QScreen* screen_for_stray_note(const QRect& note) {
     return QGuiApplication::screens().value(0);
 }
 
+QSize largest_work_area(const QList<QScreen*>& screens) {
+    QSize largest;
+    for (const QScreen* screen : screens) largest = largest.expandedTo(screen->availableSize());
+    return largest;
+}
+
 }  // namespace
 
 int hit_test_dirs(QPoint point, int width, int height) {
@@ -205,27 +211,41 @@ bool StickyNote::eventFilter(QObject* watched, QEvent* event) {
 void StickyNote::_ensure_on_screen() {
     const QList<QScreen*> screens = QGuiApplication::screens();
     if (screens.isEmpty()) return;
-    const int w = note.width >= MIN_WIDTH ? note.width : DEFAULT_WIDTH;
-    const int h = note.height >= MIN_HEIGHT ? note.height : DEFAULT_HEIGHT;
+    int w = note.width >= MIN_WIDTH ? note.width : DEFAULT_WIDTH;
+    int h = note.height >= MIN_HEIGHT ? note.height : DEFAULT_HEIGHT;
+    // A note larger than every work area (a damaged or hand-edited record) is brought down to
+    // the largest one: a window of tens of thousands of pixels is neither usable nor cheap.
+    const QSize largest = largest_work_area(screens);
+    const bool too_large = w > largest.width() || h > largest.height();
+    w = std::min(w, largest.width());
+    h = std::min(h, largest.height());
     const QRect wanted(note.x, note.y, w, h);
     const int min_height = std::min(MIN_VISIBLE_HEIGHT, h);
     for (QScreen* screen : screens) {
         if (!shows_enough_in(wanted, screen->availableGeometry(), min_height)) continue;
-        if (geometry() != wanted) setGeometry(wanted);
+        if (too_large) {
+            _place_and_write(wanted);
+        } else if (geometry() != wanted) {
+            setGeometry(wanted);
+        }
         return;
     }
     const QRect area = screen_for_stray_note(wanted)->availableGeometry();
     const int new_x = std::max(area.left(), std::min(note.x, area_right(area) - w + 1));
     const int new_y = std::max(area.top(), std::min(note.y, area_bottom(area) - h + 1));
-    if (new_x != note.x || new_y != note.y || w != note.width || h != note.height) {
-        setGeometry(new_x, new_y, w, h);
-        note.x = new_x;
-        note.y = new_y;
-        note.width = w;
-        note.height = h;
+    _place_and_write(QRect(new_x, new_y, w, h));
+}
+
+void StickyNote::_place_and_write(const QRect& place) {
+    if (place != QRect(note.x, note.y, note.width, note.height)) {
+        setGeometry(place);
+        note.x = place.x();
+        note.y = place.y();
+        note.width = place.width();
+        note.height = place.height();
         _write_record("Failed to save repositioned note id=" + _id_text(),
                       "Reposition not saved, database closed id=" + _id_text());
-    } else if (pos() != QPoint(new_x, new_y)) {
-        setGeometry(new_x, new_y, w, h);
+    } else if (pos() != place.topLeft()) {
+        setGeometry(place);
     }
 }

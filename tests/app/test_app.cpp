@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QTextEdit>
 #include <QtTest>
@@ -11,6 +13,7 @@
 #include "logging_config.h"
 #include "support/fake_hotkey_backend.h"
 #include "support/log_capture.h"
+#include "widgets/search_window.h"
 #include "widgets/sticky_note.h"
 
 namespace {
@@ -157,6 +160,25 @@ private Q_SLOTS:
         second->editor->setPlainText("second is saved");
         app->_save_all();
         QVERIFY(app->database.get_note(*second->note.id)->content.contains("second is saved"));
+        app->quit();
+    }
+
+    void a_hidden_note_chosen_in_the_search_is_shown_and_marked() {
+        auto app = make_app();
+        app->start();
+        StickyNote* window = app->manager.windows.list().front();
+        window->editor->setPlainText("молоко, хлеб и ещё молоко");
+        window->save_note();
+        window->hide();
+        SearchWindow* search = app->_ensure_search_window();
+        search->query_edit->setText("Молоко");
+        QCOMPARE(search->results->count(), 1);
+        app->_focus_note(*window->note.id);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->editor->extraSelections().size(), 2);
+        search->query_edit->setText("нет такого");
+        app->_focus_note(*window->note.id);
+        QVERIFY(window->editor->extraSelections().isEmpty());
         app->quit();
     }
 

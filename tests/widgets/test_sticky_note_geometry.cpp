@@ -120,6 +120,12 @@ private Q_SLOTS:
         QTest::newRow("low note, 99 rows inside")
             << QVariantMap{{"x", 100}, {"y", 701}, {"height", 80}} << QRect(100, 500, 380, 300)
             << true;
+        QTest::newRow("larger than every screen")
+            << QVariantMap{{"x", 0}, {"y", 0}, {"width", 50000}, {"height", 50000}}
+            << QRect(0, 0, 800, 800) << true;
+        QTest::newRow("tiny and far away")
+            << QVariantMap{{"x", 90000}, {"y", -5000}, {"width", 1}, {"height", 1}}
+            << QRect(420, 0, 380, 300) << true;
         QTest::newRow("far away")
             << QVariantMap{{"x", -90000}, {"y", 90000}} << QRect(0, 500, 380, 300) << true;
     }
@@ -137,6 +143,15 @@ private Q_SLOTS:
             const Note stored = *fixture().database->get_note(*window->note.id);
             QCOMPARE(QRect(stored.x, stored.y, stored.width, stored.height), shown);
         }
+    }
+
+    void absurd_records_open_a_usable_window() {
+        auto window = window_at({{"opacity", 7.0}, {"background_color", "no colour"},
+                                 {"content", "just < text & not html"}, {"x", 50}, {"y", 50}});
+        window->show();
+        QCOMPARE(window->windowOpacity(), 1.0);
+        QCOMPARE(window->grab().toImage().pixelColor(200, 250).name(), QString("#fff4a8"));
+        QVERIFY(window->editor->toPlainText().contains("just"));
     }
 };
 
