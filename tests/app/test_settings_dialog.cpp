@@ -12,6 +12,7 @@
 #include "app/settings_dialog.h"
 #include "common/dialogs.h"
 #include "services/settings.h"
+#include "support/failing_autostart.h"
 #include "support/log_capture.h"
 #include "widgets/color_picker.h"
 #include "widgets/hotkey_edit.h"
@@ -19,11 +20,6 @@
 namespace {
 
 // Settings whose system autostart entry cannot be written.
-class FailingAutostartSettings : public Settings {
-protected:
-    void write_autostart_entry(bool) override { throw std::runtime_error("access denied"); }
-};
-
 // Every key of the store with its value, to prove that nothing was written.
 QMap<QString, QVariant> store_contents(QSettings& store) {
     QMap<QString, QVariant> contents;

@@ -9,16 +9,12 @@
 
 #include "services/desktop_autostart.h"
 #include "services/settings.h"
+#include "support/failing_autostart.h"
 #include "support/log_capture.h"
 
 namespace {
 
 // Settings whose system autostart entry cannot be written.
-class FailingAutostartSettings : public Settings {
-protected:
-    void write_autostart_entry(bool) override { throw std::runtime_error("access denied"); }
-};
-
 QString entry_line(const QString& entry, const QString& key) {
     for (const QString& line : entry.split(u'\n')) {
         if (line.startsWith(key + u'=')) return line.mid(key.size() + 1);
