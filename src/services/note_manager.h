@@ -6,13 +6,13 @@
 #include <QPoint>
 #include <QRect>
 #include <QVariantMap>
-#include <map>
 #include <memory>
 #include <vector>
 
 #include "models/note.h"
 
 class Database;
+class QScreen;
 class Settings;
 class StickyNote;
 
@@ -81,7 +81,7 @@ Q_SIGNALS:
     void notes_changed();
 
 private:
-    void _watch_screen(class QScreen* screen);
+    void _watch_screen(QScreen* screen);
     static void _raise_window(StickyNote* window);
 
     std::unique_ptr<Settings> _own_settings;
