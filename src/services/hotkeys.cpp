@@ -96,12 +96,6 @@ QStringList shortcut_pieces(const QString& text) {
 
 }  // namespace
 
-HotkeyError::HotkeyError(const QString& message) : std::runtime_error(to_utf8(message)) {}
-
-QString HotkeyError::message() const {
-    return from_utf8(what());
-}
-
 HotkeyCombination parse_shortcut(const QString& text) {
     const QStringList pieces = shortcut_pieces(text);
     if (pieces.size() < 2) {

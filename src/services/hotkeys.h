@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "common/user_error.h"
 #include "platform/hotkey_backend.h"
 
 class QCoreApplication;
@@ -27,10 +28,9 @@ inline constexpr int HOTKEY_ID_BASE = 0xB000;
 inline constexpr int HOTKEY_ID_LAST = 0xBFFF;
 
 // A shortcut text that cannot be parsed; what() is the Russian message for the user.
-class HotkeyError : public std::runtime_error {
+class HotkeyError : public UserFacingError<std::runtime_error> {
 public:
-    explicit HotkeyError(const QString& message);
-    QString message() const;
+    using UserFacingError::UserFacingError;
 };
 
 // A parsed shortcut: modifier flags (MOD_NOREPEAT included) and the virtual-key code.

@@ -46,12 +46,6 @@ qsizetype collapsed_position(const QString& text, qsizetype position) {
 
 }  // namespace
 
-SearchError::SearchError(const QString& message) : std::invalid_argument(to_utf8(message)) {}
-
-QString SearchError::message() const {
-    return from_utf8(what());
-}
-
 QString normalise(const QString& query) {
     return query.trimmed();
 }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/user_error.h"
 #include "models/note.h"
 
 // Lengths in characters (UTF-16 code units, as QString and QTextDocument count them).
@@ -16,10 +17,9 @@ inline constexpr int MAX_SNIPPET_LENGTH = 120;
 inline constexpr int MAX_HIGHLIGHT_LENGTH = 200;
 
 // A regular expression that does not compile; the message is the text the user sees.
-class SearchError : public std::invalid_argument {
+class SearchError : public UserFacingError<std::invalid_argument> {
 public:
-    explicit SearchError(const QString& message);
-    QString message() const;
+    using UserFacingError::UserFacingError;
 };
 
 // One match in a plain text: start included, end excluded.

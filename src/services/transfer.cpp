@@ -245,8 +245,6 @@ ordered_json text_or_null(const QString& text) {
 
 }  // namespace
 
-TransferError::TransferError(const QString& message) : std::runtime_error(to_utf8(message)) {}
-
 ordered_json note_to_dict(const Note& note) {
     ordered_json dict = ordered_json::object();
     dict["content"] = to_utf8(note.content);

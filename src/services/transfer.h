@@ -11,14 +11,15 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/user_error.h"
 #include "models/note.h"
 
 class Database;
 
 // A rejected import file. what() is the Russian message for the user, UTF-8.
-class TransferError : public std::runtime_error {
+class TransferError : public UserFacingError<std::runtime_error> {
 public:
-    explicit TransferError(const QString& message);
+    using UserFacingError::UserFacingError;
 };
 
 inline constexpr const char* EXPORT_FORMAT = "pinvora-notes";
