@@ -15,10 +15,7 @@
 #include "widgets/sticky_note.h"
 
 namespace {
-auto log() {
-    static const auto logger = get_logger("app.app");
-    return logger;
-}
+std::shared_ptr<spdlog::logger> log() { return get_logger("app.app"); }
 }  // namespace
 
 App::App(QApplication& application, std::unique_ptr<platform::HotkeyBackend> backend)

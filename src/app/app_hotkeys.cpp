@@ -7,10 +7,7 @@
 #include "logging_config.h"
 
 namespace {
-auto log() {
-    static const auto logger = get_logger("app.app");
-    return logger;
-}
+std::shared_ptr<spdlog::logger> log() { return get_logger("app.app"); }
 }  // namespace
 
 const QStringList App::HOTKEY_ACTIONS = {QStringLiteral("new_note"),

@@ -6,10 +6,7 @@
 #include "widgets/sticky_note.h"
 
 namespace {
-auto log() {
-    static const auto logger = get_logger("app.app");
-    return logger;
-}
+std::shared_ptr<spdlog::logger> log() { return get_logger("app.app"); }
 }  // namespace
 
 void App::open_search() {

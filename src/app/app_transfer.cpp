@@ -6,10 +6,7 @@
 #include "services/transfer.h"
 
 namespace {
-auto log() {
-    static const auto logger = get_logger("app.app");
-    return logger;
-}
+std::shared_ptr<spdlog::logger> log() { return get_logger("app.app"); }
 
 const QString EXPORT_TITLE = QStringLiteral("Экспорт заметок");
 const QString IMPORT_TITLE = QStringLiteral("Импорт заметок");

@@ -20,10 +20,7 @@
 
 namespace {
 
-auto log() {
-    static const auto logger = get_logger("app.settings_dialog");
-    return logger;
-}
+std::shared_ptr<spdlog::logger> log() { return get_logger("app.settings_dialog"); }
 
 const QString BOX_TITLE = QStringLiteral("Настройки");
 const QString GREY_HINT_STYLE = QStringLiteral("color: #666666; font-size: 11px;");

@@ -12,10 +12,7 @@
 
 namespace {
 
-auto log() {
-    static const auto logger = get_logger("main");
-    return logger;
-}
+std::shared_ptr<spdlog::logger> log() { return get_logger("main"); }
 
 class MutexGuard final : public InstanceGuard {
 public:

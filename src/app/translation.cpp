@@ -9,10 +9,7 @@
 #include "logging_config.h"
 
 namespace {
-auto log() {
-    static const auto logger = get_logger("main");
-    return logger;
-}
+std::shared_ptr<spdlog::logger> log() { return get_logger("main"); }
 
 const QString CATALOGUE = QStringLiteral("qtbase_ru");
 }  // namespace

@@ -16,10 +16,7 @@
 
 namespace {
 
-auto log() {
-    static const auto logger = get_logger("database.database");
-    return logger;
-}
+std::shared_ptr<spdlog::logger> log() { return get_logger("database.database"); }
 
 const char* const SCHEMA =
     "CREATE TABLE IF NOT EXISTS notes ("

@@ -10,10 +10,7 @@
 #include "platform/version_info.h"
 
 namespace {
-auto log() {
-    static const auto logger = get_logger("services.app_info");
-    return logger;
-}
+std::shared_ptr<spdlog::logger> log() { return get_logger("services.app_info"); }
 }  // namespace
 
 const QString VERSION_FALLBACK = display_version(QStringLiteral(PINVORA_VERSION));

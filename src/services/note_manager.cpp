@@ -13,10 +13,7 @@
 
 namespace {
 
-auto log() {
-    static const auto logger = get_logger("services.note_manager");
-    return logger;
-}
+std::shared_ptr<spdlog::logger> log() { return get_logger("services.note_manager"); }
 
 int positive_mod(int value, int modulus) {
     const int remainder = value % modulus;

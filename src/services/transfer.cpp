@@ -19,10 +19,7 @@ using nlohmann::ordered_json;
 
 namespace {
 
-auto log() {
-    static const auto logger = get_logger("services.transfer");
-    return logger;
-}
+std::shared_ptr<spdlog::logger> log() { return get_logger("services.transfer"); }
 
 const QString TITLE = QStringLiteral("Заметки Pinvora");
 

@@ -15,10 +15,7 @@
 
 namespace {
 
-auto log() {
-    static const auto logger = get_logger("widgets.search_window");
-    return logger;
-}
+std::shared_ptr<spdlog::logger> log() { return get_logger("widgets.search_window"); }
 
 QString item_text(const SearchResult& record) {
     return QStringLiteral("Заметка %1 — совпадений: %2\n%3")

@@ -22,10 +22,7 @@
 
 namespace {
 
-auto log() {
-    static const auto logger = get_logger("widgets.sticky_note");
-    return logger;
-}
+std::shared_ptr<spdlog::logger> log() { return get_logger("widgets.sticky_note"); }
 
 const QString HEADER_BUTTON_HOVER =
     QStringLiteral("QPushButton:hover { background: rgba(0,0,0,40); border-radius: 3px; }");
