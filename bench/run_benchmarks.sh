@@ -13,17 +13,17 @@ targets=$(sed -n 's/^pinvora_add_benchmark(\([A-Za-z0-9_]*\))$/\1/p' "$root/benc
 ninja -C "$build" -j2 $targets
 
 # Start-up is measured on a real (virtual) X display with a window manager.
-display=":$((500 + RANDOM % 400))"
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-helpers=($!)
+# shellcheck source=scripts/virtual-display.sh
+source "$root/scripts/virtual-display.sh"
+start_virtual_display 1600x1000
+helpers=("$xvfb_pid")
 trap 'kill "${helpers[@]}" 2>/dev/null || true' EXIT
-sleep 1
-DISPLAY=$display openbox >/dev/null 2>&1 & helpers+=($!)
+openbox >/dev/null 2>&1 & helpers+=($!)
 
 for target in $targets; do
   echo "== $target"
   if [ "$target" = bench_startup ]; then
-    DISPLAY=$display PINVORA_TEST_QPA=xcb "$root/tests/run_isolated.sh" "$build/bench/$target" "$@"
+    PINVORA_TEST_QPA=xcb "$root/tests/run_isolated.sh" "$build/bench/$target" "$@"
   else
     "$root/tests/run_isolated.sh" "$build/bench/$target" "$@"
   fi

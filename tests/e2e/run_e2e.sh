@@ -20,20 +20,20 @@ wait_for() {  # wait_for SECONDS COMMAND...
   return 1
 }
 
-display=":$((100 + RANDOM % 400))"
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
-export DISPLAY=$display
-wait_for 10 xdpyinfo || fail "Xvfb did not start"
-openbox >/dev/null 2>&1 & pids+=($!)
-trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 & pids+=($!)
-wait_for 10 xdotool search --class trayer || fail "trayer did not start"
+# shellcheck source=scripts/virtual-display.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual-display.sh"
+start_virtual_display 1280x800 || fail "Xvfb did not start"
+pids+=("$xvfb_pid")
+openbox >"$work/openbox.err" 2>&1 & pids+=("$!")
+trayer --edge top --align right --widthtype request --height 24 >"$work/trayer.err" 2>&1 & pids+=("$!")
+wait_for 10 xdotool search --class trayer || fail "trayer did not start: $(cat "$work/trayer.err")"
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 data="$HOME/AppData/Local/Pinvora"
 
-"$program" >"$work/first.out" 2>&1 & first=$!; pids+=($first)
+"$program" >"$work/first.out" 2>&1 & first=$!; pids+=("$first")
 visible_windows() { xdotool search --onlyvisible --class pinvora 2>/dev/null | sort; }
 geometry_of() { xdotool getwindowgeometry --shell "$1"; }
 # The note windows are the 380 × 300 ones (the tray icon and balloons are windows too).
@@ -60,7 +60,7 @@ xdotool type --delay 120 "$text"
 sleep 1.5  # past the save delay
 
 # A second start runs beside the first on this system.
-"$program" >"$work/second.out" 2>&1 & second=$!; pids+=($second)
+"$program" >"$work/second.out" 2>&1 & second=$!; pids+=("$second")
 sleep 2
 kill -0 "$second" 2>/dev/null || fail "the second instance did not keep running"
 kill -TERM "$second"; wait "$second" || fail "the second instance did not exit cleanly"
