@@ -25,11 +25,13 @@ App::App(QApplication& application, std::unique_ptr<platform::HotkeyBackend> bac
 App::~App() = default;
 
 void App::start() {
+    // First, before the tray icon shows: a signal that arrives while the program is still
+    // starting waits in the pipe until the event loop runs, instead of killing it.
+    _listen_for_termination_signals();
     _setup_tray();
     apply_hotkeys();
     connect(&app, &QCoreApplication::aboutToQuit, this, &App::_save_all);
     connect(&app, &QGuiApplication::commitDataRequest, this, &App::_save_all);
-    _listen_for_termination_signals();
     manager.load_all();
     if (manager.windows.empty()) manager.create_note();
 }

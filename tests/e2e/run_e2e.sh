@@ -13,7 +13,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "e2e: FAIL: $*" >&2
+  local log="${data:-/nonexistent}/logs/pinvora.log"
+  if [ -s "$log" ]; then
+    echo "e2e: the program's log ends with:" >&2
+    tail -n 20 "$log" >&2
+  fi
+  exit 1
+}
 wait_for() {  # wait_for SECONDS COMMAND...
   local limit=$1; shift
   for _ in $(seq $((limit * 10))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
@@ -35,15 +43,20 @@ data="$HOME/AppData/Local/Pinvora"
 
 "$program" >"$work/first.out" 2>&1 & first=$!; pids+=("$first")
 visible_windows() { xdotool search --onlyvisible --class pinvora 2>/dev/null | sort; }
-geometry_of() { xdotool getwindowgeometry --shell "$1"; }
+# A window can vanish between listing and measuring it; it then measures 0 × 0.
+geometry_of() {
+  xdotool getwindowgeometry --shell "$1" 2>/dev/null || echo "X=0 Y=0 WIDTH=0 HEIGHT=0"
+}
 # The note windows are the 380 × 300 ones (the tray icon and balloons are windows too).
-note_windows() {
-  for window in $(visible_windows); do
+notes_among() {
+  for window in "$@"; do
     eval "$(geometry_of "$window")"
     [ "$WIDTH" -eq 380 ] && [ "$HEIGHT" -eq 300 ] && echo "$window"
   done
   return 0
 }
+# shellcheck disable=SC2046  # one word per window id
+note_windows() { notes_among $(visible_windows); }
 count_notes() { note_windows | wc -l; }
 wait_for 20 bash -c '[ -n "$(xdotool search --onlyvisible --class pinvora)" ]' \
   || fail "the program showed no window"
@@ -51,42 +64,69 @@ wait_for 10 test "$(count_notes)" -ge 1 || true
 note=$(note_windows | head -1)
 [ -n "$note" ] || fail "no note window appeared"
 
-# Type into the first note.
-eval "$(xdotool getwindowgeometry --shell "$note")"
+# Type into the first note once it has the focus; the autosave alone must bring the text to
+# the database. Conditions are awaited rather than slept on, so a loaded machine only slows it.
+eval "$(geometry_of "$note")"
 xdotool mousemove $((X + 60)) $((Y + 80)) click 1
-sleep 0.5
+wait_for 10 test "$(xdotool getactivewindow)" = "$note" || fail "the note did not take the focus"
 text="Привет мир"
-xdotool type --delay 120 "$text"
-sleep 1.5  # past the save delay
+stored_contents() { sqlite3 "$data/notes.db" "SELECT content FROM notes" 2>/dev/null; }
+text_saved() { stored_contents | grep -q "$text"; }
+# On a loaded machine xdotool can lose a keystroke that needs a keymap change (every Cyrillic
+# one does); such a loss is retyped over a selection of everything, up to three times.
+for attempt in 1 2 3; do
+  [ "$attempt" -eq 1 ] || xdotool key ctrl+a
+  xdotool type --delay 120 "$text"
+  wait_for 10 text_saved && break
+done
+text_saved || fail "the autosave did not store the typed text: $(stored_contents)"
 
 # A second start runs beside the first on this system.
 "$program" >"$work/second.out" 2>&1 & second=$!; pids+=("$second")
-sleep 2
+# shellcheck disable=SC2046  # one word per window id
+second_shows_note() { [ -n "$(notes_among $(xdotool search --onlyvisible --pid "$second"))" ]; }
+wait_for 20 second_shows_note || fail "the second instance showed no note"
 kill -0 "$second" 2>/dev/null || fail "the second instance did not keep running"
-kill -TERM "$second"; wait "$second" || fail "the second instance did not exit cleanly"
+kill -TERM "$second"
+status=0
+wait "$second" || status=$?
+[ "$status" -eq 0 ] || fail "the second instance ended with $status after SIGTERM"
 
-# "+ Новая заметка" is the first entry of the tray menu; the menu is the window that appears.
+# "+ Новая заметка" is the first entry of the tray menu; the menu is the window that appears,
+# not counting balloons and tool tips (the busy-hotkey balloon may come late on a slow machine).
+is_tooltip() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP; }
+new_menu() {
+  for window in $(comm -13 <(echo "$before") <(visible_windows)); do
+    is_tooltip "$window" || { echo "$window"; return 0; }
+  done
+}
 icon=""
 for window in $(visible_windows); do
   eval "$(geometry_of "$window")"
-  [ "$WIDTH" -le 32 ] && icon=$window
+  [ "$WIDTH" -gt 0 ] && [ "$WIDTH" -le 32 ] && icon=$window
 done
 [ -n "$icon" ] || fail "no tray icon"
 before=$(visible_windows)
 eval "$(geometry_of "$icon")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
 menu=""
-for _ in $(seq 50); do
-  menu=$(comm -13 <(echo "$before") <(visible_windows) | head -1)
+for _ in $(seq 100); do
+  menu=$(new_menu)
   [ -n "$menu" ] && break
   sleep 0.1
 done
 [ -n "$menu" ] || fail "the tray menu did not open"
-sleep 0.3
-eval "$(geometry_of "$menu")"
+# Click only once the menu has settled where it will stay.
+settled=""
+for _ in $(seq 50); do
+  sleep 0.2
+  placed=$(geometry_of "$menu")
+  [ "$placed" = "$settled" ] && break
+  settled=$placed
+done
+eval "$settled"
 xdotool mousemove $((X + 60)) $((Y + 10)) click 1
-for _ in $(seq 100); do [ "$(count_notes)" -ge 2 ] && break; sleep 0.1; done
-[ "$(count_notes)" -ge 2 ] || fail "the tray menu did not create a second note"
+wait_for 20 test "$(count_notes)" -ge 2 || fail "the tray menu did not create a second note"
 sleep 0.5
 
 kill -TERM "$first"
