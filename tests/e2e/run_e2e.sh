@@ -58,9 +58,10 @@ notes_among() {
 # shellcheck disable=SC2046  # one word per window id
 note_windows() { notes_among $(visible_windows); }
 count_notes() { note_windows | wc -l; }
-wait_for 20 bash -c '[ -n "$(xdotool search --onlyvisible --class pinvora)" ]' \
-  || fail "the program showed no window"
-wait_for 10 test "$(count_notes)" -ge 1 || true
+# wait_for re-runs a command, so every awaited condition is a function, never a "$(…)" argument.
+notes_at_least() { [ "$(count_notes)" -ge "$1" ]; }
+wait_for 20 xdotool search --onlyvisible --class pinvora || fail "the program showed no window"
+wait_for 10 notes_at_least 1 || true
 note=$(note_windows | head -1)
 [ -n "$note" ] || fail "no note window appeared"
 
@@ -68,7 +69,8 @@ note=$(note_windows | head -1)
 # the database. Conditions are awaited rather than slept on, so a loaded machine only slows it.
 eval "$(geometry_of "$note")"
 xdotool mousemove $((X + 60)) $((Y + 80)) click 1
-wait_for 10 test "$(xdotool getactivewindow)" = "$note" || fail "the note did not take the focus"
+note_focused() { [ "$(xdotool getactivewindow)" = "$note" ]; }
+wait_for 10 note_focused || fail "the note did not take the focus"
 text="Привет мир"
 stored_contents() { sqlite3 "$data/notes.db" "SELECT content FROM notes" 2>/dev/null; }
 text_saved() { stored_contents | grep -q "$text"; }
@@ -126,7 +128,7 @@ for _ in $(seq 50); do
 done
 eval "$settled"
 xdotool mousemove $((X + 60)) $((Y + 10)) click 1
-wait_for 20 test "$(count_notes)" -ge 2 || fail "the tray menu did not create a second note"
+wait_for 20 notes_at_least 2 || fail "the tray menu did not create a second note"
 sleep 0.5
 
 kill -TERM "$first"
