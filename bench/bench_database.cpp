@@ -20,8 +20,10 @@ struct FilledDatabase {
     Database database{folder.filePath("notes.db")};
 
     explicit FilledDatabase(int count) {
+        Note note;
         for (int index = 0; index < count; ++index) {
-            database.create_note({{"content", kilobyte_of_html(index)}});
+            note.content = kilobyte_of_html(index);
+            database.create_note(note);
         }
     }
 };

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "logging_config.h"
+#include "common/paths.h"
 #include "widgets/sticky_note.h"
 
 namespace {
@@ -31,10 +31,12 @@ double resident_megabytes() {
 void fill_database(int count) {
     QDir(data_dir()).removeRecursively();
     Database database(default_db_path());
+    Note note;
     for (int index = 0; index < count; ++index) {
-        database.create_note({{"content", QStringLiteral("<p>Заметка %1: купить молоко</p>").arg(index)},
-                              {"x", 20 + (index % 20) * 40},
-                              {"y", 20 + (index / 20) * 30}});
+        note.content = QStringLiteral("<p>Заметка %1: купить молоко</p>").arg(index);
+        note.x = 20 + (index % 20) * 40;
+        note.y = 20 + (index / 20) * 30;
+        database.create_note(note);
     }
 }
 

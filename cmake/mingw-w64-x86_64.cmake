@@ -1,5 +1,7 @@
 # Cross build for 64-bit Windows with mingw-w64, run under Wine. The posix-threads compiler is
 # the one whose C++ runtime has std::thread and std::mutex, which GoogleTest needs.
+# PINVORA_WINDOWS_PREFIX names the folder of the Windows libraries (Qt, SQLiteCpp, …) that
+# scripts/windows-deps makes; without it only the Qt-free platform layer can be built.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -9,6 +11,13 @@ set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLET}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLET})
+if(PINVORA_WINDOWS_PREFIX)
+  list(PREPEND CMAKE_FIND_ROOT_PATH ${PINVORA_WINDOWS_PREFIX})
+  # Qt's build tools (moc, rcc, uic) run on this machine: Debian's, of the same version.
+  set(QT_HOST_PATH /usr)
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
+endif()
+set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES PINVORA_WINDOWS_PREFIX)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

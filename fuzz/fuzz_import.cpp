@@ -1,5 +1,5 @@
 // libFuzzer target for the import path: whatever the bytes of a file, reading them either gives
-// note field maps or a TransferError. A crash, a sanitizer report or any other exception is a
+// note records or a TransferError. A crash, a sanitizer report or any other exception is a
 // finding.
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
-        for (const QVariantMap& record : parse_export_bytes(bytes))
-            if (!record.contains(QStringLiteral("content"))) std::abort();
+        for (const ImportedNote& record : parse_export_bytes(bytes))
+            if (record.note.content.isNull()) std::abort();
     } catch (const TransferError&) {
         // A rejected file: the expected outcome for almost every input.
     } catch (const std::exception& error) {

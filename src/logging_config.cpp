@@ -1,20 +1,22 @@
 #include "logging_config.h"
 
-#include <cxxabi.h>
-#include <spdlog/details/file_helper.h>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
-#include <QDir>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <system_error>
 #include <typeinfo>
 
+#include "common/paths.h"
 #include "common/text.h"
 #include "platform/console.h"
+#include "platform/type_name.h"
 
 namespace {
 
@@ -52,13 +54,17 @@ std::unique_ptr<spdlog::formatter> make_record_formatter() {
     return formatter;
 }
 
-// Size-rotated file: pinvora.log, then pinvora.log.1 and pinvora.log.2 as the older ones.
+// Size-rotated file: pinvora.log, then pinvora.log.1 and pinvora.log.2 as the older ones. The
+// file is opened by its path object, so a profile folder outside the system's code page (a
+// Cyrillic user name on Windows) is found as it is.
 class RotatingFileSink final : public spdlog::sinks::base_sink<std::mutex> {
 public:
     RotatingFileSink(std::filesystem::path path, std::size_t max_bytes, std::size_t backups)
         : _path(std::move(path)), _max_bytes(max_bytes), _backups(backups) {
-        _file.open(_path.string(), false);
-        _size = _file.size();
+        open(std::ios::app);
+        if (!_file) {
+            throw std::system_error(errno, std::generic_category(), "cannot open the log file");
+        }
     }
 
 protected:
@@ -66,15 +72,25 @@ protected:
         spdlog::memory_buf_t formatted;
         formatter_->format(message, formatted);
         if (_size > 0 && _size + formatted.size() >= _max_bytes) rotate();
-        _file.write(formatted);
+        _file.write(formatted.data(), static_cast<std::streamsize>(formatted.size()));
         _size += formatted.size();
     }
 
     void flush_() override { _file.flush(); }
 
 private:
+    void open(std::ios::openmode mode) {
+        _file.open(_path, std::ios::binary | std::ios::out | mode);
+        std::error_code unknown;
+        const auto size = std::filesystem::file_size(_path, unknown);
+        _size = unknown ? 0 : static_cast<std::size_t>(size);
+    }
+
     std::filesystem::path numbered(std::size_t index) const {
-        return std::filesystem::path(_path.string() + "." + std::to_string(index));
+        std::filesystem::path path = _path;
+        path += ".";
+        path += std::to_string(index);
+        return path;
     }
 
     void rotate() {
@@ -88,14 +104,13 @@ private:
         std::error_code moved;
         std::filesystem::rename(_path, numbered(1), moved);
         // When the current file could not be moved aside, it is kept and written on.
-        _file.open(_path.string(), !moved);
-        _size = _file.size();
+        open(moved ? std::ios::app : std::ios::trunc);
     }
 
     std::filesystem::path _path;
     std::size_t _max_bytes;
     std::size_t _backups;
-    spdlog::details::file_helper _file;
+    std::ofstream _file;
     std::size_t _size = 0;
 };
 
@@ -107,14 +122,6 @@ std::shared_ptr<spdlog::sinks::dist_sink_mt> root_sink() {
         return std::make_shared<spdlog::sinks::dist_sink_mt>();
     }();
     return sink;
-}
-
-std::string demangled_type_name(const std::exception& error) {
-    const char* raw = typeid(error).name();
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> readable(
-        abi::__cxa_demangle(raw, nullptr, nullptr, &status), std::free);
-    return status == 0 && readable ? std::string(readable.get()) : std::string(raw);
 }
 
 void attach_file_handler(spdlog::sinks::dist_sink_mt& root) {
@@ -133,8 +140,6 @@ void attach_file_handler(spdlog::sinks::dist_sink_mt& root) {
 }
 
 }  // namespace
-
-QString data_dir() { return QDir::homePath() + "/AppData/Local/Pinvora"; }
 
 QString logs_dir() { return data_dir() + "/logs"; }
 
@@ -166,7 +171,7 @@ std::shared_ptr<spdlog::logger> get_logger(const std::string& name) {
 
 void log_exception(spdlog::logger& logger, const std::string& message,
                    const std::exception& error) {
-    logger.error("{}\n{}: {}", message, demangled_type_name(error), error.what());
+    logger.error("{}\n{}: {}", message, platform::readable_type_name(typeid(error)), error.what());
 }
 
 void log_unknown_exception(spdlog::logger& logger, const std::string& message) {

@@ -11,8 +11,6 @@ inline constexpr const char* LOG_FILE_NAME = "pinvora.log";
 inline constexpr std::size_t MAX_LOG_BYTES = 524288;
 inline constexpr std::size_t BACKUP_COUNT = 2;
 
-// The per-user data folder: AppData/Local/Pinvora in the home folder, on every system.
-QString data_dir();
 // The log folder inside the data folder; not created by this call.
 QString logs_dir();
 
@@ -24,8 +22,21 @@ void setup_logging(spdlog::level::level_enum level = spdlog::level::info);
 void add_log_handler(const spdlog::sink_ptr& sink);
 void remove_log_handler(const spdlog::sink_ptr& sink);
 
-// The logger of one module, named by its module path ("services.note_manager").
+// The logger of one module, named by its module path ("app.note_manager").
 std::shared_ptr<spdlog::logger> get_logger(const std::string& name);
+
+// How a module names its logger, once at the top of its source file:
+//     const ModuleLogger logger{"app.note_manager"};
+// and then writes logger->info(…), or passes *logger where a logger is wanted.
+class ModuleLogger {
+public:
+    explicit constexpr ModuleLogger(const char* name) : _name(name) {}
+    spdlog::logger& operator*() const { return *get_logger(_name); }
+    spdlog::logger* operator->() const { return &**this; }
+
+private:
+    const char* _name;
+};
 
 // Logs `message` at ERROR with the exception's type and message on the following line.
 void log_exception(spdlog::logger& logger, const std::string& message, const std::exception& error);

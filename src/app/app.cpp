@@ -6,7 +6,7 @@
 #include <QSocketNotifier>
 #include <type_traits>
 
-#include "common/dialogs.h"
+#include "widgets/dialogs.h"
 #include "common/text.h"
 #include "logging_config.h"
 #include "platform/termination_signals.h"
@@ -15,7 +15,7 @@
 #include "widgets/sticky_note.h"
 
 namespace {
-std::shared_ptr<spdlog::logger> log() { return get_logger("app.app"); }
+const ModuleLogger logger{"app.app"};
 }  // namespace
 
 App::App(QApplication& application, std::unique_ptr<platform::HotkeyBackend> backend)
@@ -42,7 +42,7 @@ void App::_listen_for_termination_signals() {
     _termination_notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
     connect(_termination_notifier, &QSocketNotifier::activated, this, [this, descriptor] {
         platform::drain_termination_signal_pipe(descriptor);
-        log()->info("Termination signal received, quitting");
+        logger->info("Termination signal received, quitting");
         quit();
     });
 }
@@ -72,15 +72,19 @@ QMenu* App::_build_tray_menu() {
         });
         return action;
     };
-    _tray_action_new = entry(QStringLiteral("+ Новая заметка"), [this] { manager.create_note(); });
+    const auto hotkey_entry = [this, &entry](const HotkeyAction& action, auto command) {
+        QAction* added = entry(action.menu_text.toString(), command);
+        _hotkey_entries.insert(action.name, added);
+        return added;
+    };
+    hotkey_entry(HOTKEY_ACTIONS[0], [this] { manager.create_note(); });
     entry(QStringLiteral("Показать одну"), &App::_show_one_and_refresh);
     menu->addSeparator();
-    _tray_action_toggle =
-        entry(QStringLiteral("Показать/скрыть все"), &App::_toggle_all_notes_visibility);
+    hotkey_entry(HOTKEY_ACTIONS[1], &App::_toggle_all_notes_visibility);
     entry(QStringLiteral("Скрыть все"), &App::_hide_all_and_refresh);
     menu->addSeparator();
-    _tray_action_search = entry(QStringLiteral("Поиск по заметкам"), &App::open_search);
-    _tray_action_search->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+    hotkey_entry(HOTKEY_ACTIONS[2], &App::open_search)
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
     menu->addSeparator();
     entry(QStringLiteral("Настройки"), &App::_open_settings);
     menu->addSeparator();
@@ -95,7 +99,7 @@ QMenu* App::_build_tray_menu() {
 }
 
 void App::_run_command(const QString& name, const std::function<void()>& command) {
-    if (run_logged(*log(), "Command failed: " + to_utf8(name), command)) return;
+    if (run_logged(*logger, "Command failed: " + to_utf8(name), command)) return;
     dialogs::warn(nullptr, QStringLiteral("Pinvora"),
                   QStringLiteral("Не удалось выполнить команду.\n"
                                  "Подробности — в журнале logs/pinvora.log."));
@@ -128,7 +132,7 @@ void App::_hide_all_and_refresh() {
 }
 
 void App::_toggle_all_notes_visibility() {
-    if (manager._visible_ids().isEmpty()) {
+    if (!manager.any_visible()) {
         manager.show_all();
     } else {
         manager.hide_all();
@@ -137,7 +141,7 @@ void App::_toggle_all_notes_visibility() {
 }
 
 void App::_notify(const QString& title, const QString& message) {
-    log()->info("{}: {}", title, QString(message).replace('\n', ' '));
+    logger->info("{}: {}", title, QString(message).replace('\n', ' '));
     if (tray && QSystemTrayIcon::isSystemTrayAvailable()) {
         tray->showMessage(QStringLiteral("Pinvora — ") + title, message,
                           QSystemTrayIcon::Information, 5000);
@@ -154,7 +158,7 @@ void App::_save_all() {
         } catch (const DatabaseClosedError&) {
             return;
         } catch (const std::exception& error) {
-            log_exception(*log(),
+            log_exception(*logger,
                           "Failed to save note id=" +
                               std::to_string(window->note.id.value_or(-1)) + " on quit",
                           error);

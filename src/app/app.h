@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "app/note_manager.h"
 #include "database/database.h"
 #include "services/hotkeys.h"
-#include "services/note_manager.h"
 #include "services/settings.h"
 
 class QAction;
@@ -23,31 +23,33 @@ class SearchWindow;
 QString menu_label(const QString& text, const QString& shortcut);
 
 // The application controller: owns the services for the whole run, the tray icon and its menu,
-// binds the hotkeys, loads the notes at start and ends the program in order.
+// binds the hotkeys, loads the notes at start and ends the program in order. Every command is
+// reached through the tray menu or a hotkey.
 class App : public QObject {
     Q_OBJECT
 
 public:
-    // The hotkey actions in the order of registration.
-    static const QStringList HOTKEY_ACTIONS;
-
     explicit App(QApplication& application, std::unique_ptr<platform::HotkeyBackend> backend =
                                                 platform::make_native_hotkey_backend());
     ~App() override;
 
     void start();
     void quit();
+    // Binds the stored hotkeys again, after storing `mapping` (action → shortcut) when given.
+    void apply_hotkeys(const std::optional<QMap<QString, QString>>& mapping = std::nullopt);
+    void open_search();
 
     QApplication& app;
     Settings settings;
     Database database;
     NoteManager manager;
     std::unique_ptr<QSystemTrayIcon> tray;
-    QAction* _tray_action_new = nullptr;
-    QAction* _tray_action_toggle = nullptr;
-    QAction* _tray_action_search = nullptr;
-    std::unique_ptr<SearchWindow> _search_window;
     GlobalHotkeys hotkeys;
+
+private:
+    // The tests run the commands without a person at the tray.
+    friend class TestApp;
+    friend class TestAppCommands;
 
     // Tray and visibility.
     void _setup_tray();
@@ -59,9 +61,11 @@ public:
     void _hide_all_and_refresh();
     void _notify(const QString& title, const QString& message);
     void _save_all();
+    // Runs a tray command; a failure is logged and shown instead of reaching the event loop.
+    void _run_command(const QString& name, const std::function<void()>& command);
+    void _listen_for_termination_signals();
 
     // Hotkey binding.
-    void apply_hotkeys(const std::optional<QMap<QString, QString>>& mapping = std::nullopt);
     bool _add_app_shortcut(const QString& action, const QString& shortcut,
                            std::function<void()> command);
     std::function<void()> _callback_for(const QString& action);
@@ -76,9 +80,10 @@ public:
     std::optional<std::vector<Note>> _notes_or_warn();
     QString _ask_save_path(const QString& caption, const QString& proposed_name,
                            const QString& filters);
+    void _export_text(const QString& caption, const QString& extension, const QString& filters,
+                      const std::function<QString(const std::vector<Note>&)>& build);
 
     // Search.
-    void open_search();
     SearchWindow* _ensure_search_window();
     void _focus_note(qint64 id);
 
@@ -87,14 +92,10 @@ public:
     void _apply_save_delay();
     void _open_about();
 
-private:
-    // Runs a tray command; a failure is logged and shown instead of reaching the event loop.
-    void _run_command(const QString& name, const std::function<void()>& command);
-    void _export_text(const QString& caption, const QString& extension, const QString& filters,
-                      const std::function<QString(const std::vector<Note>&)>& build);
-    void _listen_for_termination_signals();
-
     std::unique_ptr<QMenu> _tray_menu;
+    // The entries whose texts carry the hotkeys, by action name.
+    QMap<QString, QAction*> _hotkey_entries;
+    std::unique_ptr<SearchWindow> _search_window;
     QSocketNotifier* _termination_notifier = nullptr;
     bool _quitting = false;
 };

@@ -7,12 +7,8 @@
 #include "logging_config.h"
 
 namespace {
-std::shared_ptr<spdlog::logger> log() { return get_logger("app.app"); }
+const ModuleLogger logger{"app.app"};
 }  // namespace
-
-const QStringList App::HOTKEY_ACTIONS = {QStringLiteral("new_note"),
-                                         QStringLiteral("toggle_visibility"),
-                                         QStringLiteral("search")};
 
 QString menu_label(const QString& text, const QString& shortcut) {
     return shortcut.isEmpty() ? text : text + '\t' + shortcut;
@@ -24,13 +20,14 @@ void App::apply_hotkeys(const std::optional<QMap<QString, QString>>& mapping) {
     hotkeys.unregister_all();
     hotkeys.failed.clear();
     const QMap<QString, QString> stored = settings.hotkeys();
-    for (const QString& action : HOTKEY_ACTIONS) {
-        const QString shortcut = stored.value(action);
+    for (const HotkeyAction& action : HOTKEY_ACTIONS) {
+        const QString name = action.name;
+        const QString shortcut = stored.value(name);
         if (shortcut.isEmpty()) {
-            log()->info("Hotkey {} is disabled", action);
+            logger->info("Hotkey {} is disabled", name);
             continue;
         }
-        _add_app_shortcut(action, shortcut, _callback_for(action));
+        _add_app_shortcut(name, shortcut, _callback_for(name));
     }
     _refresh_hotkey_labels();
     _warn_failed_hotkeys();
@@ -39,7 +36,7 @@ void App::apply_hotkeys(const std::optional<QMap<QString, QString>>& mapping) {
 bool App::_add_app_shortcut(const QString& action, const QString& shortcut,
                             std::function<void()> command) {
     const bool registered = hotkeys.register_hotkey(action, shortcut, std::move(command));
-    if (!registered) log()->warn("Hotkey {} ({}) is not available", action, shortcut);
+    if (!registered) logger->warn("Hotkey {} ({}) is not available", action, shortcut);
     return registered;
 }
 
@@ -55,7 +52,7 @@ std::function<void()> App::_callback_for(const QString& action) {
 void App::_warn_failed_hotkeys() {
     if (hotkeys.failed.isEmpty()) return;
     const QString busy = hotkeys.failed.join(", ");
-    log()->warn("Some hotkeys are busy: {}", busy);
+    logger->warn("Some hotkeys are busy: {}", busy);
     if (!tray || !QSystemTrayIcon::isSystemTrayAvailable()) return;
     tray->showMessage(QStringLiteral("Pinvora"),
                       QStringLiteral("Не удалось занять горячие клавиши: %1.\n"
@@ -65,13 +62,11 @@ void App::_warn_failed_hotkeys() {
 }
 
 void App::_refresh_hotkey_labels() {
-    if (_tray_action_new == nullptr) return;
+    if (_hotkey_entries.isEmpty()) return;
     const QMap<QString, QString> stored = settings.hotkeys();
-    _tray_action_new->setText(menu_label(QStringLiteral("+ Новая заметка"), stored.value("new_note")));
-    _tray_action_toggle->setText(
-        menu_label(QStringLiteral("Показать/скрыть все"), stored.value("toggle_visibility")));
-    if (_tray_action_search != nullptr) {
-        _tray_action_search->setText(
-            menu_label(QStringLiteral("Поиск по заметкам"), stored.value("search")));
+    for (const HotkeyAction& action : HOTKEY_ACTIONS) {
+        if (QAction* entry = _hotkey_entries.value(action.name)) {
+            entry->setText(menu_label(action.menu_text.toString(), stored.value(action.name)));
+        }
     }
 }

@@ -6,7 +6,7 @@
 #include "widgets/sticky_note.h"
 
 namespace {
-std::shared_ptr<spdlog::logger> log() { return get_logger("app.app"); }
+const ModuleLogger logger{"app.app"};
 }  // namespace
 
 void App::open_search() {
@@ -23,7 +23,7 @@ SearchWindow* App::_ensure_search_window() {
         _search_window = std::make_unique<SearchWindow>();
         _search_window->set_notes_provider(stored_notes_provider(database));
         connect(_search_window.get(), &SearchWindow::note_activated, this, [this](qint64 id) {
-            run_logged(*log(), "Failed to open note " + std::to_string(id) + " from search",
+            run_logged(*logger, "Failed to open note " + std::to_string(id) + " from search",
                        [&] { _focus_note(id); });
         });
     }
@@ -31,19 +31,15 @@ SearchWindow* App::_ensure_search_window() {
 }
 
 void App::_focus_note(qint64 id) {
-    StickyNote* window = manager.windows.value(id);
+    StickyNote* window = nullptr;
+    try {
+        window = manager.window_for(id);
+    } catch (const DatabaseClosedError&) {
+        return;
+    }
     if (window == nullptr) {
-        std::optional<Note> note;
-        try {
-            note = database.get_note(id);
-        } catch (const DatabaseClosedError&) {
-            return;
-        }
-        if (!note) {
-            log()->info("Note {} from search results no longer exists", id);
-            return;
-        }
-        window = manager._open_window(*note, true);
+        logger->info("Note {} from search results no longer exists", id);
+        return;
     }
     window->reveal();
     const QString query = _search_window ? _search_window->current_query() : QString();

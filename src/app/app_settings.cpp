@@ -6,14 +6,14 @@
 #include "widgets/sticky_note.h"
 
 namespace {
-std::shared_ptr<spdlog::logger> log() { return get_logger("app.app"); }
+const ModuleLogger logger{"app.app"};
 }  // namespace
 
 void App::_open_settings() {
     // No hotkey fires while the dialog is open, so its fields can capture the combinations.
     hotkeys.unregister_all();
     std::optional<QMap<QString, QString>> changed;
-    run_logged(*log(), "Settings dialog failed", [&] {
+    run_logged(*logger, "Settings dialog failed", [&] {
         SettingsDialog dialog(settings);
         if (dialog.exec() == QDialog::Accepted) changed = dialog.result_shortcuts();
     });
@@ -25,7 +25,7 @@ void App::_apply_save_delay() {
     const int delay = settings.save_delay_ms();
     const std::vector<StickyNote*> snapshot = manager.windows.list();
     for (StickyNote* window : snapshot) {
-        run_logged(*log(),
+        run_logged(*logger,
                    "Failed to apply save delay to note id=" +
                        std::to_string(window->note.id.value_or(-1)),
                    [&] { window->set_save_delay(delay); });

@@ -1,12 +1,12 @@
 // Export to JSON and HTML, import from JSON, and the copy of the database.
 #include "app/app.h"
-#include "common/dialogs.h"
+#include "widgets/dialogs.h"
 #include "common/text.h"
 #include "logging_config.h"
 #include "services/transfer.h"
 
 namespace {
-std::shared_ptr<spdlog::logger> log() { return get_logger("app.app"); }
+const ModuleLogger logger{"app.app"};
 
 const QString EXPORT_TITLE = QStringLiteral("Экспорт заметок");
 const QString IMPORT_TITLE = QStringLiteral("Импорт заметок");
@@ -36,7 +36,7 @@ void App::_export_text(const QString& caption, const QString& extension, const Q
     try {
         write_text(path, build(*notes));
     } catch (const std::exception& error) {
-        log_exception(*log(), "Failed to export notes to " + path.toStdString(), error);
+        log_exception(*logger, "Failed to export notes to " + path.toStdString(), error);
         dialogs::warn(nullptr, EXPORT_TITLE,
                       QStringLiteral("Не удалось сохранить файл:\n%1").arg(from_utf8(error.what())));
         return;
@@ -59,11 +59,11 @@ void App::_export_html() {
 void App::_import_json() {
     const QString path = dialogs::open_file_name(IMPORT_TITLE, NOTES_FILTERS);
     if (path.isEmpty()) return;
-    std::vector<QVariantMap> records;
+    std::vector<ImportedNote> records;
     try {
         records = read_export_file(path);
     } catch (const TransferError& error) {
-        log()->warn("Import rejected: {}", error.what());
+        logger->warn("Import rejected: {}", error.what());
         dialogs::warn(nullptr, IMPORT_TITLE, from_utf8(error.what()));
         return;
     }
@@ -89,7 +89,7 @@ void App::_backup_database() {
     try {
         backup_database(database, path);
     } catch (const std::exception& error) {
-        log_exception(*log(), "Failed to back up database to " + path.toStdString(), error);
+        log_exception(*logger, "Failed to back up database to " + path.toStdString(), error);
         dialogs::warn(nullptr, BACKUP_TITLE,
                       QStringLiteral("Не удалось создать копию:\n%1").arg(from_utf8(error.what())));
         return;

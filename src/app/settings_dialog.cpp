@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "common/dialogs.h"
+#include "widgets/dialogs.h"
 #include "logging_config.h"
 #include "services/hotkeys.h"
 #include "services/settings.h"
@@ -20,18 +20,18 @@
 
 namespace {
 
-std::shared_ptr<spdlog::logger> log() { return get_logger("app.settings_dialog"); }
+const ModuleLogger logger{"app.settings_dialog"};
 
 const QString BOX_TITLE = QStringLiteral("Настройки");
 const QString GREY_HINT_STYLE = QStringLiteral("color: #666666; font-size: 11px;");
 constexpr int COLOR_BUTTON_HEIGHT = 24;
 constexpr int SIZE_ROW_SPACING = 6;
 
-QString display_name(const QString& action) {
-    for (const auto& [name, label] : HOTKEY_LABELS) {
-        if (name == action) return label;
+QString display_name(const QString& name) {
+    for (const HotkeyAction& action : HOTKEY_ACTIONS) {
+        if (action.name == name) return action.label.toString();
     }
-    return action;
+    return name;
 }
 
 QSpinBox* spin_box(QWidget* parent, IntRange range, int step, const QString& suffix) {
@@ -157,12 +157,12 @@ QLayout* SettingsDialog::_note_grid() {
 
 QLayout* SettingsDialog::_hotkey_grid() {
     auto* grid = new QGridLayout;
-    for (const auto& [action, label] : HOTKEY_LABELS) {
+    for (const HotkeyAction& action : HOTKEY_ACTIONS) {
         auto* edit = new HotkeyEdit(this);
         const int row = static_cast<int>(_edits.size());
-        grid->addWidget(_field_label(label + u':'), row, 0);
+        grid->addWidget(_field_label(action.label.toString() + u':'), row, 0);
         grid->addWidget(edit, row, 1);
-        _edits.emplace_back(action, edit);
+        _edits.emplace_back(action.name, edit);
     }
     return grid;
 }
@@ -191,13 +191,12 @@ void SettingsDialog::_build_buttons() {
     connect(defaults, &QPushButton::clicked, this, &SettingsDialog::_restore_defaults);
 }
 
-void SettingsDialog::_show_note_settings(const QVariantMap& values) {
-    background_button->set_color(
-        QColor(values.value(QStringLiteral("background_color")).toString()));
-    text_button->set_color(QColor(values.value(QStringLiteral("text_color")).toString()));
-    font_size_spin->setValue(values.value(QStringLiteral("font_size")).toInt());
-    width_spin->setValue(values.value(QStringLiteral("width")).toInt());
-    height_spin->setValue(values.value(QStringLiteral("height")).toInt());
+void SettingsDialog::_show_note_settings(const NoteDefaults& values) {
+    background_button->set_color(QColor(values.background_color));
+    text_button->set_color(QColor(values.text_color));
+    font_size_spin->setValue(values.font_size);
+    width_spin->setValue(values.width);
+    height_spin->setValue(values.height);
 }
 
 void SettingsDialog::_show_shortcuts(const QMap<QString, QString>& shortcuts) {
@@ -210,14 +209,9 @@ QMap<QString, QString> SettingsDialog::shortcuts() const {
     return texts;
 }
 
-QVariantMap SettingsDialog::note_settings() const {
-    return {
-        {QStringLiteral("background_color"), background_button->color().name()},
-        {QStringLiteral("text_color"), text_button->color().name()},
-        {QStringLiteral("font_size"), font_size_spin->value()},
-        {QStringLiteral("width"), width_spin->value()},
-        {QStringLiteral("height"), height_spin->value()},
-    };
+NoteDefaults SettingsDialog::note_settings() const {
+    return {background_button->color().name(), text_button->color().name(),
+            font_size_spin->value(), width_spin->value(), height_spin->value()};
 }
 
 int SettingsDialog::save_delay_ms() const {
@@ -236,12 +230,11 @@ HotkeyEdit* SettingsDialog::hotkey_edit(const QString& action) const {
 
 void SettingsDialog::_restore_defaults() {
     QMap<QString, QString> default_shortcuts;
-    for (const auto& [action, shortcut] : DEFAULT_HOTKEYS)
-        default_shortcuts.insert(action, shortcut);
+    for (const HotkeyAction& action : HOTKEY_ACTIONS) {
+        default_shortcuts.insert(action.name, action.default_shortcut);
+    }
     _show_shortcuts(default_shortcuts);
-    QVariantMap default_note;
-    for (const auto& [name, value] : DEFAULT_NOTE_SETTINGS) default_note.insert(name, value);
-    _show_note_settings(default_note);
+    _show_note_settings(NoteDefaults{});
     confirm_delete->setChecked(true);
     save_delay_spin->setValue(DEFAULT_SAVE_DELAY_MS);
 }
@@ -282,7 +275,7 @@ void SettingsDialog::_accept() {
     if (!hotkeys) return;
     const bool wanted_autostart = autostart->isChecked();
     if (wanted_autostart != _settings.autostart_enabled()) {
-        const bool changed = run_logged(*log(), "Failed to change autostart",
+        const bool changed = run_logged(*logger, "Failed to change autostart",
                                         [&] { _settings.set_autostart(wanted_autostart); });
         if (!changed) {
             dialogs::warn(this, BOX_TITLE, QStringLiteral("Не удалось изменить автозапуск."));

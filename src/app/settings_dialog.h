@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
-#include <QVariantMap>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -21,11 +20,7 @@ class QLabel;
 class QLayout;
 class QSpinBox;
 class Settings;
-
-// The fixed width of every label in front of a field, and of the save-delay field and each
-// field of the new-note grid, so the columns line up.
-inline constexpr int LABEL_COLUMN_WIDTH = 168;
-inline constexpr int FIELD_COLUMN_WIDTH = 110;
+struct NoteDefaults;
 
 // A small button filled with a colour; a click opens the colour palette beside the dialog.
 class ColorButton : public QPushButton {
@@ -60,12 +55,17 @@ class SettingsDialog : public QDialog {
     Q_OBJECT
 
 public:
+    // The fixed width of every label in front of a field, and of the save-delay field and each
+    // field of the new-note grid, so the columns line up.
+    static constexpr int LABEL_COLUMN_WIDTH = 168;
+    static constexpr int FIELD_COLUMN_WIDTH = 110;
+
     explicit SettingsDialog(Settings& settings, QWidget* parent = nullptr);
 
     // Action name → the text of its capture field, as captured (not validated).
     QMap<QString, QString> shortcuts() const;
     // The five new-note properties; colours as lower-case #rrggbb.
-    QVariantMap note_settings() const;
+    NoteDefaults note_settings() const;
     int save_delay_ms() const;
     // The validated hotkeys after a successful OK, else shortcuts().
     QMap<QString, QString> result_shortcuts() const;
@@ -93,7 +93,7 @@ private:
     QLabel* _grey_hint(const QString& text);
     void _build_buttons();
 
-    void _show_note_settings(const QVariantMap& values);
+    void _show_note_settings(const NoteDefaults& values);
     void _show_shortcuts(const QMap<QString, QString>& shortcuts);
 
     void _restore_defaults();

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "app/app.h"
-#include "common/dialogs.h"
+#include "widgets/dialogs.h"
 #include "logging_config.h"
 #include "platform/app_identity.h"
 #include "platform/single_instance.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-std::shared_ptr<spdlog::logger> log() { return get_logger("main"); }
+const ModuleLogger logger{"main"};
 
 class MutexGuard final : public InstanceGuard {
 public:
@@ -38,24 +38,24 @@ int run_application(QApplication& app, const StartupSeams& seams) {
     try {
         guard = seams.make_guard();
     } catch (const std::system_error& error) {
-        log_exception(*log(), "Failed to create single-instance mutex", error);
+        log_exception(*logger, "Failed to create single-instance mutex", error);
         dialogs::critical(nullptr, QStringLiteral("Pinvora"),
                           QStringLiteral("Не удалось запустить приложение (мьютекс)."));
         return 1;
     }
     GuardRelease release{*guard};
     if (guard->is_running()) {
-        log()->info("Pinvora already running — second instance exits");
+        logger->info("Pinvora already running — second instance exits");
         return 0;
     }
-    run_logged(*log(), "Failed to set AppUserModelID", [] { platform::set_app_user_model_id(); });
+    run_logged(*logger, "Failed to set AppUserModelID", [] { platform::set_app_user_model_id(); });
     load_app_icon();
     QCoreApplication::setApplicationName(QStringLiteral("Pinvora"));
     QCoreApplication::setOrganizationName(QStringLiteral("Pinvora"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     std::unique_ptr<App> controller;
-    const bool started = run_logged(*log(), "Failed to initialize application", [&] {
+    const bool started = run_logged(*logger, "Failed to initialize application", [&] {
         controller = std::make_unique<App>(app);
         controller->start();
     });

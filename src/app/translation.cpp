@@ -9,18 +9,21 @@
 #include "logging_config.h"
 
 namespace {
-std::shared_ptr<spdlog::logger> log() { return get_logger("main"); }
+const ModuleLogger logger{"main"};
 
 const QString CATALOGUE = QStringLiteral("qtbase_ru");
+const QString BUILT_IN_FOLDER = QStringLiteral(":/translations");
 }  // namespace
 
 QStringList translation_dirs() {
     QStringList folders;
-    run_logged(*log(), "Failed to locate Qt translations path", [&] {
+    run_logged(*logger, "Failed to locate Qt translations path", [&] {
         folders << QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     });
-    // The Qt runtime files deployed beside the executable (the Windows package).
+    // The Qt runtime files deployed beside the executable.
     folders << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"));
+    // The copy built into a self-contained executable (the Windows program).
+    if (QDir(BUILT_IN_FOLDER).exists()) folders << BUILT_IN_FOLDER;
     return folders;
 }
 
@@ -30,11 +33,11 @@ QTranslator* install_translator(QCoreApplication& app) {
         if (!translator->load(CATALOGUE, folder)) continue;
         translator->setParent(&app);
         app.installTranslator(translator.get());
-        log()->info("Qt translation loaded from {}", folder);
+        logger->info("Qt translation loaded from {}", folder);
         return translator.release();
     }
     QStringList quoted_folders;
     for (const QString& folder : translation_dirs()) quoted_folders << "'" + folder + "'";
-    log()->info("Qt translation not found in [{}]", quoted_folders.join(", "));
+    logger->info("Qt translation not found in [{}]", quoted_folders.join(", "));
     return nullptr;
 }

@@ -9,138 +9,172 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <filesystem>
-#include <map>
+#include <array>
+#include <string_view>
+#include <type_traits>
 
+#include "common/paths.h"
 #include "common/text.h"
 #include "logging_config.h"
 
 namespace {
 
-std::shared_ptr<spdlog::logger> log() { return get_logger("database.database"); }
+const ModuleLogger logger{"database.database"};
 
-const char* const SCHEMA =
-    "CREATE TABLE IF NOT EXISTS notes ("
-    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
-    "content TEXT DEFAULT '', "
-    "background_color TEXT DEFAULT '#FFF4A8', "
-    "text_color TEXT DEFAULT '#222222', "
-    "font_size INTEGER DEFAULT 18, "
-    "bold INTEGER DEFAULT 0, "
-    "opacity REAL DEFAULT 1.0, "
-    "x INTEGER DEFAULT 120, "
-    "y INTEGER DEFAULT 120, "
-    "width INTEGER DEFAULT 380, "
-    "height INTEGER DEFAULT 300)";
+template <typename Value>
+constexpr const char* sql_type() {
+    if constexpr (std::is_same_v<Value, QString>) return "TEXT";
+    if constexpr (std::is_same_v<Value, double>) return "REAL";
+    return "INTEGER";
+}
 
-struct Migration {
-    const char* column;
-    const char* statement;
-};
+template <typename Value>
+std::string sql_literal(const Value& value) {
+    if constexpr (std::is_same_v<Value, QString>) {
+        std::string quoted = to_utf8(value);
+        quoted.insert(quoted.begin(), '\'');
+        quoted.push_back('\'');
+        return quoted;
+    } else if constexpr (std::is_same_v<Value, double>) {
+        return to_utf8(QString::number(value, 'f', 1));
+    } else if constexpr (std::is_same_v<Value, bool>) {
+        return value ? "1" : "0";
+    } else {
+        return std::to_string(value);
+    }
+}
 
-// Tried in this order on every opening; a column already present is skipped.
-const Migration MIGRATIONS[] = {
-    {"opacity", "ALTER TABLE notes ADD COLUMN opacity REAL DEFAULT 1.0"},
-    {"x", "ALTER TABLE notes ADD COLUMN x INTEGER DEFAULT 120"},
-    {"y", "ALTER TABLE notes ADD COLUMN y INTEGER DEFAULT 120"},
-    {"width", "ALTER TABLE notes ADD COLUMN width INTEGER DEFAULT 380"},
-    {"height", "ALTER TABLE notes ADD COLUMN height INTEGER DEFAULT 300"},
-    {"background_color", "ALTER TABLE notes ADD COLUMN background_color TEXT DEFAULT '#FFF4A8'"},
-    {"text_color", "ALTER TABLE notes ADD COLUMN text_color TEXT DEFAULT '#222222'"},
-    {"font_size", "ALTER TABLE notes ADD COLUMN font_size INTEGER DEFAULT 18"},
-    {"bold", "ALTER TABLE notes ADD COLUMN bold INTEGER DEFAULT 0"},
-    {"content", "ALTER TABLE notes ADD COLUMN content TEXT DEFAULT ''"},
-};
+// "<name> <type> DEFAULT <value>" of a column, its default taken from a fresh record.
+std::string column_definition(std::string_view column) {
+    std::string definition;
+    for_each_field(Note{}, [&](const char* name, const auto& value) {
+        if (name != column) return;
+        using Value = std::decay_t<decltype(value)>;
+        definition = std::string(name) + " " + sql_type<Value>() + " DEFAULT " + sql_literal(value);
+    });
+    return definition;
+}
 
-const char* const SAVE_STATEMENT =
-    "UPDATE notes SET content = ?, background_color = ?, text_color = ?, font_size = ?, "
-    "bold = ?, opacity = ?, x = ?, y = ?, width = ?, height = ? WHERE id = ?";
+std::string schema_statement() {
+    std::string columns = "id INTEGER PRIMARY KEY AUTOINCREMENT";
+    for_each_field(Note{}, [&](const char* name, const auto&) {
+        columns += ", " + column_definition(name);
+    });
+    return "CREATE TABLE IF NOT EXISTS notes (" + columns + ")";
+}
 
-using Row = std::map<std::string, QVariant>;
+// Columns added to tables of older versions, tried in this order on every opening; a column
+// already present is skipped.
+constexpr std::array<const char*, 10> MIGRATION_ORDER{
+    "opacity", "x", "y", "width", "height", "background_color", "text_color", "font_size", "bold",
+    "content"};
+
+// The ten field names joined by ", ", each followed by `suffix`.
+std::string field_list(const char* suffix) {
+    std::string names;
+    for_each_field(Note{}, [&](const char* name, const auto&) {
+        if (!names.empty()) names += ", ";
+        names += std::string(name) + suffix;
+    });
+    return names;
+}
+
+const std::string& insert_statement() {
+    static const std::string statement =
+        "INSERT INTO notes (" + field_list("") + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    return statement;
+}
+
+const std::string& save_statement() {
+    static const std::string statement = "UPDATE notes SET " + field_list(" = ?") + " WHERE id = ?";
+    return statement;
+}
+
+// Binds the ten fields from index 1 on; returns the next free index.
+int bind_fields(SQLite::Statement& statement, const Note& note) {
+    int index = 1;
+    for_each_field(note, [&](const char*, const auto& value) {
+        using Value = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<Value, QString>) {
+            if (value.isNull()) {
+                statement.bind(index);
+            } else {
+                statement.bind(index, to_utf8(value));
+            }
+        } else if constexpr (std::is_same_v<Value, bool>) {
+            statement.bind(index, value ? 1 : 0);
+        } else {
+            statement.bind(index, value);
+        }
+        ++index;
+    });
+    return index;
+}
 
 QVariant column_value(const SQLite::Column& column) {
     switch (column.getType()) {
         case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(column.getInt64()));
         case SQLITE_FLOAT: return QVariant(column.getDouble());
-        case SQLITE_TEXT: return QVariant(from_utf8(column.getString()));
+        case SQLITE_TEXT: return QVariant(QString::fromUtf8(column.getText(), column.getBytes()));
         case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char*>(column.getBlob()),
-                                       column.getBytes()));
+            return QVariant(
+                QByteArray(static_cast<const char*>(column.getBlob()), column.getBytes()));
         default: return QVariant();
     }
 }
 
-Row read_row(SQLite::Statement& query) {
-    Row row;
-    for (int index = 0; index < query.getColumnCount(); ++index) {
-        row.emplace(query.getColumnName(index), column_value(query.getColumn(index)));
-    }
-    return row;
-}
-
-// A missing column takes `fallback`; a NULL one takes `null_value`.
-QVariant field(const Row& row, const char* name, const QVariant& fallback,
-               const QVariant& null_value) {
-    const auto found = row.find(name);
-    if (found == row.end()) return fallback;
-    return found->second.isNull() ? null_value : found->second;
-}
-
-QVariant field(const Row& row, const char* name, const QVariant& fallback) {
-    return field(row, name, fallback, fallback);
-}
-
-QString text_field(const Row& row, const char* name, const QString& fallback) {
-    const QVariant value = field(row, name, fallback, QVariant());
-    return value.isNull() ? QString() : value.toString();
-}
-
-// Truth of a stored flag: any non-zero number, any non-empty text.
-bool stored_flag(const QVariant& value) {
-    if (value.typeId() == QMetaType::QString) return !value.toString().isEmpty();
-    return real_number_from(value) != 0.0;
-}
-
-Note row_to_note(const Row& row) {
-    Note note;
-    const QVariant id = field(row, "id", QVariant());
-    if (!id.isNull()) note.id = id.toLongLong();
-    note.content = text_field(row, "content", QStringLiteral(""));
-    note.background_color = text_field(row, "background_color", DEFAULT_BACKGROUND);
-    note.text_color = text_field(row, "text_color", DEFAULT_TEXT_COLOR);
-    note.font_size = whole_number_from(field(row, "font_size", DEFAULT_FONT_SIZE));
-    note.bold = stored_flag(field(row, "bold", false));
-    note.opacity = real_number_from(field(row, "opacity", DEFAULT_OPACITY));
-    note.x = whole_number_from(field(row, "x", 120));
-    note.y = whole_number_from(field(row, "y", 120));
-    note.width = whole_number_from(field(row, "width", DEFAULT_WIDTH));
-    note.height = whole_number_from(field(row, "height", DEFAULT_HEIGHT));
-    return note.normalise();
-}
-
-void bind_value(SQLite::Statement& statement, int index, const QVariant& value) {
-    switch (value.typeId()) {
-        case QMetaType::Bool: statement.bind(index, value.toBool() ? 1 : 0); break;
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt: statement.bind(index, static_cast<int64_t>(value.toLongLong())); break;
-        case QMetaType::Double:
-        case QMetaType::Float: statement.bind(index, value.toDouble()); break;
-        default:
-            if (value.isNull()) {
-                statement.bind(index);
-            } else {
-                statement.bind(index, to_utf8(value.toString()));
-            }
-    }
-}
-
-void bind_text(SQLite::Statement& statement, int index, const QString& text) {
-    if (text.isNull()) {
-        statement.bind(index);
+// A stored value as the field's type. A NULL number keeps the field's default and a NULL text
+// becomes a null text; a value that is no number of the field's kind throws.
+template <typename Value>
+void read_column(const SQLite::Column& column, Value& field) {
+    const int type = column.getType();
+    if constexpr (std::is_same_v<Value, QString>) {
+        field = type == SQLITE_NULL ? QString() : column_value(column).toString();
+    } else if (type == SQLITE_NULL) {
+        return;
+    } else if constexpr (std::is_same_v<Value, bool>) {
+        field = loose_truth_from(column_value(column));
+    } else if constexpr (std::is_same_v<Value, double>) {
+        field = type == SQLITE_FLOAT ? column.getDouble() : real_number_from(column_value(column));
     } else {
-        statement.bind(index, to_utf8(text));
+        field = whole_number_from(column_value(column));
     }
 }
+
+// Reads rows of "SELECT * …" by column index. Where each field stands is looked up once by name:
+// an older table that gained columns later holds them in another order.
+class RowReader {
+public:
+    explicit RowReader(SQLite::Statement& query) : _query(query) {
+        _fields.fill(-1);
+        for (int index = 0; index < query.getColumnCount(); ++index) {
+            const std::string_view name = query.getColumnName(index);
+            if (name == "id") _id = index;
+            std::size_t field = 0;
+            for_each_field(Note{}, [&](const char* field_name, const auto&) {
+                if (field_name == name) _fields[field] = index;
+                ++field;
+            });
+        }
+    }
+
+    // A column that the table does not have leaves the record's default.
+    Note note() const {
+        Note note;
+        if (_id >= 0) note.id = _query.getColumn(_id).getInt64();
+        std::size_t field = 0;
+        for_each_field(note, [&](const char*, auto& value) {
+            if (_fields[field] >= 0) read_column(_query.getColumn(_fields[field]), value);
+            ++field;
+        });
+        return note.normalise();
+    }
+
+private:
+    SQLite::Statement& _query;
+    int _id = -1;
+    std::array<int, 10> _fields{};
+};
 
 bool file_exists(const QString& path) { return QFileInfo::exists(path); }
 
@@ -154,15 +188,7 @@ void copy_database(SQLite::Database& destination, SQLite::Database& source) {
     }
 }
 
-
 }  // namespace
-
-const QStringList& note_columns() {
-    static const QStringList columns = {"content", "background_color", "text_color", "font_size",
-                                        "bold",    "opacity",          "x",          "y",
-                                        "width",   "height"};
-    return columns;
-}
 
 const QString& default_db_path() {
     static const QString path = QDir::toNativeSeparators(data_dir() + "/notes.db");
@@ -174,7 +200,7 @@ Database::Database(const QString& path) : _path(path) {
     try {
         std::filesystem::create_directories(to_fs_path(folder));
     } catch (const std::exception& error) {
-        log()->error("Failed to create database directory: {}", error.what());
+        logger->error("Failed to create database directory: {}", error.what());
         throw;
     }
     try {
@@ -183,7 +209,7 @@ Database::Database(const QString& path) : _path(path) {
         _connection->exec("PRAGMA journal_mode=WAL");
         _connection->exec("PRAGMA synchronous=NORMAL");
     } catch (const std::exception& error) {
-        log()->error("Failed to connect to database: {}", error.what());
+        logger->error("Failed to connect to database: {}", error.what());
         _connection.reset();
         throw;
     }
@@ -210,45 +236,28 @@ SQLite::Database& Database::open_connection() {
 void Database::initialise_table() {
     std::lock_guard guard(_lock);
     SQLite::Database& connection = open_connection();
-    connection.exec(SCHEMA);
+    connection.exec(schema_statement());
     QStringList present;
     SQLite::Statement info(connection, "PRAGMA table_info(notes)");
     while (info.executeStep()) present << from_utf8(info.getColumn(1).getString());
-    for (const Migration& migration : MIGRATIONS) {
-        if (present.contains(QString::fromLatin1(migration.column))) continue;
-        log()->info("Migrating database: adding column '{}'", migration.column);
-        connection.exec(migration.statement);
+    for (const char* column : MIGRATION_ORDER) {
+        if (present.contains(QString::fromLatin1(column))) continue;
+        logger->info("Migrating database: adding column '{}'", column);
+        connection.exec("ALTER TABLE notes ADD COLUMN " + column_definition(column));
     }
 }
 
-qint64 Database::create_note(const QVariantMap& fields) {
-    QStringList unknown;
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
-        if (!note_columns().contains(it.key())) unknown << it.key();
-    }
-    if (!unknown.isEmpty()) {
-        unknown.sort();
-        throw std::invalid_argument(
-            to_utf8(QStringLiteral("Неизвестные колонки заметки: ") + unknown.join(", ")));
-    }
-    // QVariantMap keeps its keys sorted, which gives the column order of the statement.
-    const QStringList names = fields.keys();
-    const std::string sql =
-        names.isEmpty()
-            ? std::string("INSERT INTO notes DEFAULT VALUES")
-            : to_utf8("INSERT INTO notes (" + names.join(", ") + ") VALUES (" +
-                      QStringList(names.size(), "?").join(", ") + ")");
+qint64 Database::create_note(const Note& note) {
     std::lock_guard guard(_lock);
     SQLite::Database& connection = open_connection();
     try {
-        SQLite::Statement insert(connection, sql);
-        int index = 1;
-        for (const QString& name : names) bind_value(insert, index++, fields.value(name));
+        SQLite::Statement insert(connection, insert_statement());
+        bind_fields(insert, note);
         insert.exec();
         ++_write_count;
         return connection.getLastInsertRowid();
     } catch (const SQLite::Exception& error) {
-        log()->error("Failed to create note: {}", error.what());
+        logger->error("Failed to create note: {}", error.what());
         throw;
     }
 }
@@ -258,66 +267,49 @@ void Database::save_note(const Note& note) {
     std::lock_guard guard(_lock);
     SQLite::Database& connection = open_connection();
     try {
-        SQLite::Statement update(connection, SAVE_STATEMENT);
-        bind_text(update, 1, note.content);
-        bind_text(update, 2, note.background_color);
-        bind_text(update, 3, note.text_color);
-        update.bind(4, note.font_size);
-        update.bind(5, note.bold ? 1 : 0);
-        update.bind(6, note.opacity);
-        update.bind(7, note.x);
-        update.bind(8, note.y);
-        update.bind(9, note.width);
-        update.bind(10, note.height);
+        SQLite::Statement update(connection, save_statement());
+        const int id_index = bind_fields(update, note);
         if (note.id) {
-            update.bind(11, static_cast<int64_t>(id));
+            update.bind(id_index, static_cast<int64_t>(id));
         } else {
-            update.bind(11);
+            update.bind(id_index);
         }
         update.exec();
         ++_write_count;
     } catch (const SQLite::Exception& error) {
-        log()->error("Failed to save note {}: {}", note.id ? std::to_string(id) : "None",
+        logger->error("Failed to save note {}: {}", note.id ? std::to_string(id) : "None",
                      error.what());
         throw;
     }
 }
 
 std::optional<Note> Database::get_note(qint64 id) {
-    std::optional<Row> row;
-    {
-        std::lock_guard guard(_lock);
-        SQLite::Database& connection = open_connection();
-        try {
-            SQLite::Statement query(connection, "SELECT * FROM notes WHERE id = ?");
-            query.bind(1, static_cast<int64_t>(id));
-            if (query.executeStep()) row = read_row(query);
-        } catch (const SQLite::Exception& error) {
-            log()->error("Failed to get note {}: {}", id, error.what());
-            throw;
-        }
+    std::lock_guard guard(_lock);
+    SQLite::Database& connection = open_connection();
+    try {
+        SQLite::Statement query(connection, "SELECT * FROM notes WHERE id = ?");
+        query.bind(1, static_cast<int64_t>(id));
+        if (!query.executeStep()) return std::nullopt;
+        return RowReader(query).note();
+    } catch (const SQLite::Exception& error) {
+        logger->error("Failed to get note {}: {}", id, error.what());
+        throw;
     }
-    if (!row) return std::nullopt;
-    return row_to_note(*row);
 }
 
 std::vector<Note> Database::get_all_notes() {
-    std::vector<Row> rows;
-    {
-        std::lock_guard guard(_lock);
-        SQLite::Database& connection = open_connection();
-        try {
-            SQLite::Statement query(connection, "SELECT * FROM notes ORDER BY id");
-            while (query.executeStep()) rows.push_back(read_row(query));
-        } catch (const SQLite::Exception& error) {
-            log()->error("Failed to get all notes: {}", error.what());
-            throw;
-        }
+    std::lock_guard guard(_lock);
+    SQLite::Database& connection = open_connection();
+    try {
+        SQLite::Statement query(connection, "SELECT * FROM notes ORDER BY id");
+        const RowReader reader(query);
+        std::vector<Note> notes;
+        while (query.executeStep()) notes.push_back(reader.note());
+        return notes;
+    } catch (const SQLite::Exception& error) {
+        logger->error("Failed to get all notes: {}", error.what());
+        throw;
     }
-    std::vector<Note> notes;
-    notes.reserve(rows.size());
-    for (const Row& row : rows) notes.push_back(row_to_note(row));
-    return notes;
 }
 
 void Database::delete_note(qint64 id) {
@@ -329,7 +321,7 @@ void Database::delete_note(qint64 id) {
         remove.exec();
         ++_write_count;
     } catch (const SQLite::Exception& error) {
-        log()->error("Failed to delete note {}: {}", id, error.what());
+        logger->error("Failed to delete note {}: {}", id, error.what());
         throw;
     }
 }
@@ -347,7 +339,7 @@ void Database::close() {
     try {
         _maybe_backup(true);
     } catch (const std::exception& error) {
-        log_exception(*log(), "Final backup before close failed (non-fatal)", error);
+        log_exception(*logger, "Final backup before close failed (non-fatal)", error);
     }
     release_connection();
 }
@@ -361,12 +353,12 @@ void Database::release_connection() {
     try {
         connection.reset();
     } catch (const std::exception& error) {
-        log_exception(*log(), "Failed to close database connection", error);
+        log_exception(*logger, "Failed to close database connection", error);
     }
 }
 
 QString Database::backup_path(int generation) const {
-    return QStringLiteral("%1%2.%3").arg(_path, BACKUP_SUFFIX).arg(generation);
+    return QStringLiteral("%1%2.%3").arg(_path, QLatin1String(BACKUP_SUFFIX)).arg(generation);
 }
 
 QString Database::staging_path() const { return backup_path(1) + ".tmp"; }
@@ -383,10 +375,10 @@ void Database::_maybe_backup(bool force) {
     } catch (const DatabaseClosedError&) {
         throw;
     } catch (const std::exception& error) {
-        log_exception(*log(), "Database backup failed (non-fatal)", error);
+        log_exception(*logger, "Database backup failed (non-fatal)", error);
         return;
     }
-    log()->info("Database backup created: {} ({})", backup_path(1),
+    logger->info("Database backup created: {} ({})", backup_path(1),
                 QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm"));
 }
 
@@ -408,17 +400,18 @@ void Database::write_staging_copy() {
 }
 
 void Database::_rotate_backups() {
-    for (const QString& legacy : {_path + BACKUP_SUFFIX, _path + BACKUP_SUFFIX + ".old"}) {
+    const QString legacy_backup = _path + QLatin1String(BACKUP_SUFFIX);
+    for (const QString& legacy : {legacy_backup, legacy_backup + QStringLiteral(".old")}) {
         if (!file_exists(legacy)) continue;
         if (QFile::remove(legacy)) {
-            log()->info("Removed legacy backup {}", legacy);
+            logger->info("Removed legacy backup {}", legacy);
         } else {
-            log()->warn("Failed to remove legacy backup {}", legacy);
+            logger->warn("Failed to remove legacy backup {}", legacy);
         }
     }
     const QString oldest = backup_path(BACKUP_GENERATIONS);
     if (file_exists(oldest) && !QFile::remove(oldest)) {
-        log()->warn("Failed to remove oldest backup {}", oldest);
+        logger->warn("Failed to remove oldest backup {}", oldest);
     }
     for (int generation = BACKUP_GENERATIONS - 1; generation >= 1; --generation) {
         if (!file_exists(backup_path(generation))) continue;

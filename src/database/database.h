@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
-#include <QVariantMap>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -10,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "database/note_store.h"
 #include "models/note.h"
 
 namespace SQLite {
@@ -22,33 +21,29 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-inline constexpr int BACKUP_INTERVAL_HOURS = 6;
-inline constexpr int BACKUP_GENERATIONS = 5;
-inline const QString BACKUP_SUFFIX = QStringLiteral(".bak");
-
-// Every column but id: the whole set of names create_note accepts.
-const QStringList& note_columns();
-
 // The default database file: AppData/Local/Pinvora/notes.db in the home folder, worked out
 // once per run.
 const QString& default_db_path();
 
 // The only keeper of the notes: one SQLite file, one long-lived connection, one lock.
-class Database {
+class Database : public NoteStore {
 public:
+    static constexpr int BACKUP_INTERVAL_HOURS = 6;
+    static constexpr int BACKUP_GENERATIONS = 5;
+    static constexpr const char* BACKUP_SUFFIX = ".bak";
+
     // Opens (creating the folder and the file when needed), brings the table up to date and
     // takes the start-up backup when one is due. Throws the failing step's error.
     explicit Database(const QString& path = default_db_path());
-    ~Database();
+    ~Database() override;
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     const QString& path() const { return _path; }
 
-    // Inserts a row from column name → value; names outside note_columns() throw
-    // std::invalid_argument before anything reaches the engine. Returns the new id.
-    qint64 create_note(const QVariantMap& fields = {});
-    void save_note(const Note& note);
+    // Inserts a row holding the record's ten fields (its id is not used). Returns the new id.
+    qint64 create_note(const Note& note = {});
+    void save_note(const Note& note) override;
     std::optional<Note> get_note(qint64 id);
     std::vector<Note> get_all_notes();
     void delete_note(qint64 id);
@@ -63,11 +58,13 @@ public:
     // Backups beside the database file.
     QString backup_path(int generation) const;
     QString staging_path() const;
-    void _maybe_backup(bool force = false);
-    void _rotate_backups();
 
 private:
+    friend class TestDatabase;
+
     void initialise_table();
+    void _maybe_backup(bool force = false);
+    void _rotate_backups();
     void take_backup();
     void write_staging_copy();
     void release_connection();

@@ -69,3 +69,9 @@ double real_number_from(const QVariant& value) {
         default: fail("a number", value);
     }
 }
+
+bool loose_truth_from(const QVariant& value) {
+    if (value.typeId() == QMetaType::Bool) return value.toBool();
+    if (value.typeId() == QMetaType::QString) return !value.toString().isEmpty();
+    return real_number_from(value) != 0.0;
+}

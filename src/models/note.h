@@ -8,6 +8,8 @@ inline const QString DEFAULT_BACKGROUND = QStringLiteral("#FFF4A8");
 inline const QString DEFAULT_TEXT_COLOR = QStringLiteral("#222222");
 inline constexpr int DEFAULT_FONT_SIZE = 18;
 inline constexpr double DEFAULT_OPACITY = 1.0;
+inline constexpr int DEFAULT_X = 120;
+inline constexpr int DEFAULT_Y = 120;
 inline constexpr int DEFAULT_WIDTH = 380;
 inline constexpr int DEFAULT_HEIGHT = 300;
 
@@ -22,8 +24,8 @@ struct Note {
     int font_size = DEFAULT_FONT_SIZE;
     bool bold = false;
     double opacity = DEFAULT_OPACITY;
-    int x = 120;
-    int y = 120;
+    int x = DEFAULT_X;
+    int y = DEFAULT_Y;
     int width = DEFAULT_WIDTH;
     int height = DEFAULT_HEIGHT;
 
@@ -32,7 +34,26 @@ struct Note {
     Note& normalise();
 };
 
+// The ten stored fields of a note in column order, each under its column name: the one list of
+// them that the database, the export and the import walk. `visit` is called as
+// visit(name, field) with the field's own type (QString, int, bool, double).
+template <typename Record, typename Visit>
+void for_each_field(Record&& note, Visit&& visit) {
+    visit("content", note.content);
+    visit("background_color", note.background_color);
+    visit("text_color", note.text_color);
+    visit("font_size", note.font_size);
+    visit("bold", note.bold);
+    visit("opacity", note.opacity);
+    visit("x", note.x);
+    visit("y", note.y);
+    visit("width", note.width);
+    visit("height", note.height);
+}
+
 // Loose values (a stored number, a real, a text) made into the record's types. Each throws
 // std::invalid_argument when the value cannot be made a number.
 int whole_number_from(const QVariant& value);
 double real_number_from(const QVariant& value);
+// Truth of a loosely typed flag: any non-zero number, any non-empty text.
+bool loose_truth_from(const QVariant& value);

@@ -3,23 +3,13 @@
 #include <windows.h>
 
 #include <system_error>
-#include <utility>
+
+#include "platform/wide_text.h"
 
 namespace platform {
 
-namespace {
-std::wstring widen(const std::string& text) {
-    if (text.empty()) return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
-}  // namespace
-
-SingleInstanceChecker::SingleInstanceChecker(std::string app_key) : _app_key(std::move(app_key)) {
-    const std::wstring name = L"Local\\" + widen(_app_key);
+SingleInstanceChecker::SingleInstanceChecker(const std::string& app_key) {
+    const std::wstring name = L"Local\\" + widen(app_key);
     HANDLE handle = CreateMutexW(nullptr, FALSE, name.c_str());
     const DWORD error = GetLastError();
     if (handle == nullptr) {

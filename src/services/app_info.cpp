@@ -10,7 +10,7 @@
 #include "platform/version_info.h"
 
 namespace {
-std::shared_ptr<spdlog::logger> log() { return get_logger("services.app_info"); }
+const ModuleLogger logger{"services.app_info"};
 }  // namespace
 
 const QString VERSION_FALLBACK = display_version(QStringLiteral(PINVORA_VERSION));
@@ -33,7 +33,7 @@ QString app_info::_version_from_exe(const QString& path) {
         return from_utf8(platform::file_version(QDir::toNativeSeparators(path).toStdWString()));
     } catch (const std::system_error& error) {
         log_exception(
-            *log(), to_utf8(QStringLiteral("Не удалось прочитать версию из %1").arg(path)), error);
+            *logger, to_utf8(QStringLiteral("Не удалось прочитать версию из %1").arg(path)), error);
         return {};
     }
 }

@@ -11,7 +11,6 @@ inline const QString APP_TAGLINE = QStringLiteral("Заметки на рабо�
 inline const QString APP_AUTHOR = QStringLiteral(PINVORA_APP_AUTHOR);
 inline const QString APP_SITE = QStringLiteral(PINVORA_APP_SITE);
 inline const QString APP_SITE_LABEL = QStringLiteral(PINVORA_APP_SITE_LABEL);
-inline constexpr int ICON_SIZE = 64;
 
 // The version shown where the executable carries none: the project version, as displayed.
 extern const QString VERSION_FALLBACK;

@@ -7,45 +7,11 @@
 
 #include "common/text.h"
 #include "logging_config.h"
+#include "platform/key_codes.h"
 
 namespace {
 
-spdlog::logger& logger() {
-    static const auto instance = get_logger("services.hotkeys");
-    return *instance;
-}
-
-struct SpecialKey {
-    const char16_t* name;  // lower case, as the shortcut text is matched
-    unsigned virtual_key;
-    const char16_t* display;
-};
-
-constexpr std::array<SpecialKey, 23> SPECIAL_KEYS{{
-    {u"f1", 0x70, u"F1"},
-    {u"f2", 0x71, u"F2"},
-    {u"f3", 0x72, u"F3"},
-    {u"f4", 0x73, u"F4"},
-    {u"f5", 0x74, u"F5"},
-    {u"f6", 0x75, u"F6"},
-    {u"f7", 0x76, u"F7"},
-    {u"f8", 0x77, u"F8"},
-    {u"f9", 0x78, u"F9"},
-    {u"f10", 0x79, u"F10"},
-    {u"f11", 0x7A, u"F11"},
-    {u"f12", 0x7B, u"F12"},
-    {u"space", 0x20, u"Space"},
-    {u"insert", 0x2D, u"Insert"},
-    {u"delete", 0x2E, u"Delete"},
-    {u"home", 0x24, u"Home"},
-    {u"end", 0x23, u"End"},
-    {u"pageup", 0x21, u"PageUp"},
-    {u"pagedown", 0x22, u"PageDown"},
-    {u"left", 0x25, u"Left"},
-    {u"up", 0x26, u"Up"},
-    {u"right", 0x27, u"Right"},
-    {u"down", 0x28, u"Down"},
-}};
+const ModuleLogger logger{"services.hotkeys"};
 
 struct Modifier {
     unsigned flag;
@@ -54,35 +20,22 @@ struct Modifier {
 
 // The canonical order of modifiers.
 constexpr std::array<Modifier, 4> MODIFIERS{{
-    {MOD_CONTROL, u"Ctrl"},
-    {MOD_ALT, u"Alt"},
-    {MOD_SHIFT, u"Shift"},
-    {MOD_WIN, u"Win"},
+    {platform::MODIFIER_CONTROL, u"Ctrl"},
+    {platform::MODIFIER_ALT, u"Alt"},
+    {platform::MODIFIER_SHIFT, u"Shift"},
+    {platform::MODIFIER_WIN, u"Win"},
 }};
 
 std::optional<unsigned> modifier_flag(const QString& piece) {
-    if (piece == u"ctrl" || piece == u"control") return MOD_CONTROL;
-    if (piece == u"alt") return MOD_ALT;
-    if (piece == u"shift") return MOD_SHIFT;
-    if (piece == u"win" || piece == u"meta" || piece == u"super") return MOD_WIN;
+    if (piece == u"ctrl" || piece == u"control") return platform::MODIFIER_CONTROL;
+    if (piece == u"alt") return platform::MODIFIER_ALT;
+    if (piece == u"shift") return platform::MODIFIER_SHIFT;
+    if (piece == u"win" || piece == u"meta" || piece == u"super") return platform::MODIFIER_WIN;
     return std::nullopt;
 }
 
 bool is_letter_or_digit_code(unsigned code) {
     return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z');
-}
-
-std::optional<unsigned> virtual_key(const QString& piece) {
-    for (const SpecialKey& key : SPECIAL_KEYS) {
-        if (piece == QStringView(key.name)) return key.virtual_key;
-    }
-    if (piece.size() != 1) return std::nullopt;
-    // Only ASCII letters and digits: other alphabets have no virtual-key code of their own.
-    const char16_t character = piece.front().unicode();
-    if (character >= 0x80) return std::nullopt;
-    const unsigned code = QChar::toUpper(character);
-    if (is_letter_or_digit_code(code)) return code;
-    return std::nullopt;
 }
 
 QStringList shortcut_pieces(const QString& text) {
@@ -95,6 +48,19 @@ QStringList shortcut_pieces(const QString& text) {
 }
 
 }  // namespace
+
+std::optional<unsigned> virtual_key_of(const QString& piece) {
+    for (const platform::NamedKey& key : platform::NAMED_KEYS) {
+        if (piece == QStringView(key.name)) return key.code;
+    }
+    if (piece.size() != 1) return std::nullopt;
+    // Only ASCII letters and digits: other alphabets have no virtual-key code of their own.
+    const char16_t character = piece.front().unicode();
+    if (character >= 0x80) return std::nullopt;
+    const unsigned code = QChar::toUpper(character);
+    if (is_letter_or_digit_code(code)) return code;
+    return std::nullopt;
+}
 
 HotkeyCombination parse_shortcut(const QString& text) {
     const QStringList pieces = shortcut_pieces(text);
@@ -112,17 +78,17 @@ HotkeyCombination parse_shortcut(const QString& text) {
         }
         modifiers |= *flag;
     }
-    const auto key = virtual_key(pieces.back());
+    const auto key = virtual_key_of(pieces.back());
     if (!key) {
         throw HotkeyError(
             QStringLiteral("Неизвестная клавиша %1 в %2").arg(quoted(pieces.back()), quoted(text)));
     }
-    return {modifiers | MOD_NOREPEAT, *key};
+    return {modifiers | platform::MODIFIER_NOREPEAT, *key};
 }
 
 QString key_name(unsigned virtual_key) {
-    for (const SpecialKey& key : SPECIAL_KEYS) {
-        if (key.virtual_key == virtual_key) return QString::fromUtf16(key.display);
+    for (const platform::NamedKey& key : platform::NAMED_KEYS) {
+        if (key.code == virtual_key) return QString::fromUtf16(key.display);
     }
     if (is_letter_or_digit_code(virtual_key)) return QChar(static_cast<char16_t>(virtual_key));
     throw HotkeyError(QStringLiteral("Нет подписи для виртуального кода 0x%1")
@@ -178,7 +144,7 @@ void GlobalHotkeys::install(QCoreApplication* application) {
 bool GlobalHotkeys::register_hotkey(const QString& name, const QString& shortcut,
                                     Callback callback) {
     if (!installed()) {
-        logger().warn("Hotkeys unavailable on this platform: {}", name);
+        logger->warn("Hotkeys unavailable on this platform: {}", name);
         _record_failure(shortcut);
         return false;
     }
@@ -189,7 +155,7 @@ bool GlobalHotkeys::register_hotkey(const QString& name, const QString& shortcut
         combination = parse_shortcut(shortcut);
     } catch (const HotkeyError& error) {
         log_exception(
-            logger(),
+            *logger,
             to_utf8(
                 QStringLiteral("Invalid shortcut for %1: %2").arg(quoted(name), quoted(shortcut))),
             error);
@@ -199,20 +165,20 @@ bool GlobalHotkeys::register_hotkey(const QString& name, const QString& shortcut
 
     const auto id = _take_next_id();
     if (!id) {
-        logger().warn("No free hotkey id for {} ({})", name, shortcut);
+        logger->warn("No free hotkey id for {} ({})", name, shortcut);
         _record_failure(shortcut);
         return false;
     }
     unsigned long error = 0;
     if (!_backend->register_hotkey(*id, combination.modifiers, combination.virtual_key, error)) {
-        logger().warn("RegisterHotKey failed for {} ({}): error {}", name, shortcut, error);
+        logger->warn("RegisterHotKey failed for {} ({}): error {}", name, shortcut, error);
         _record_failure(shortcut);
         return false;
     }
 
     _registry[*id] = Registration{name, std::move(callback)};
     _ids_by_name[name] = *id;
-    logger().info("Global hotkey registered: {} -> {}", shortcut, name);
+    logger->info("Global hotkey registered: {} -> {}", shortcut, name);
     return true;
 }
 
@@ -235,7 +201,7 @@ bool GlobalHotkeys::dispatch(qintptr id) {
     if (found == _registry.end()) return false;
     // Copies: the callback may release its own registration while it runs.
     const Registration registration = found->second;
-    run_logged(logger(),
+    run_logged(*logger,
                to_utf8(QStringLiteral("Hotkey callback failed: %1").arg(registration.name)),
                registration.callback);
     return true;

@@ -14,15 +14,6 @@
 
 class QCoreApplication;
 
-// Modifier flags of a system-wide hotkey, as the system's registration takes them.
-inline constexpr unsigned MOD_ALT = 0x0001;
-inline constexpr unsigned MOD_CONTROL = 0x0002;
-inline constexpr unsigned MOD_SHIFT = 0x0004;
-inline constexpr unsigned MOD_WIN = 0x0008;
-// Added to every registration, so holding the combination down fires it once.
-inline constexpr unsigned MOD_NOREPEAT = 0x4000;
-
-inline constexpr unsigned WM_HOTKEY = platform::WM_HOTKEY_MESSAGE;
 // Application hotkey ids: the first of a run and the last the system accepts.
 inline constexpr int HOTKEY_ID_BASE = 0xB000;
 inline constexpr int HOTKEY_ID_LAST = 0xBFFF;
@@ -33,7 +24,8 @@ public:
     using UserFacingError::UserFacingError;
 };
 
-// A parsed shortcut: modifier flags (MOD_NOREPEAT included) and the virtual-key code.
+// A parsed shortcut: modifier flags (platform::MODIFIER_NOREPEAT included) and the virtual-key
+// code (platform/key_codes.h).
 struct HotkeyCombination {
     unsigned modifiers = 0;
     unsigned virtual_key = 0;
@@ -42,6 +34,9 @@ struct HotkeyCombination {
 
 // Parses "Ctrl+Shift+N" and the like (any case, blanks around "+"); throws HotkeyError.
 HotkeyCombination parse_shortcut(const QString& text);
+// The virtual-key code of a key piece of a shortcut text ("n", "f1", "pagedown"; lower case), or
+// nothing when the format has no such key.
+std::optional<unsigned> virtual_key_of(const QString& piece);
 // The display name of a virtual-key code ("A", "F1", "PageUp"); throws HotkeyError.
 QString key_name(unsigned virtual_key);
 // The canonical form: modifiers in the order Ctrl, Alt, Shift, Win, then the key.

@@ -2,8 +2,8 @@
 
 #include <QColor>
 #include <QCoreApplication>
-#include <QDir>
 #include <QSettings>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -11,28 +11,18 @@
 
 #include "logging_config.h"
 #include "models/note.h"
-#include "platform/system.h"
-#include "services/desktop_autostart.h"
+#include "common/text.h"
+#include "platform/autostart.h"
 
-const QList<QPair<QString, QString>> DEFAULT_HOTKEYS = {
-    {QStringLiteral("new_note"), QStringLiteral("Ctrl+Shift+N")},
-    {QStringLiteral("toggle_visibility"), QStringLiteral("Ctrl+Shift+H")},
-    {QStringLiteral("search"), QStringLiteral("Ctrl+Shift+F")},
-};
-
-const QList<QPair<QString, QString>> HOTKEY_LABELS = {
-    {QStringLiteral("new_note"), QStringLiteral("Новая заметка")},
-    {QStringLiteral("toggle_visibility"), QStringLiteral("Показать/скрыть все")},
-    {QStringLiteral("search"), QStringLiteral("Поиск по заметкам")},
-};
-
-const QList<QPair<QString, QVariant>> DEFAULT_NOTE_SETTINGS = {
-    {QStringLiteral("background_color"), DEFAULT_BACKGROUND},
-    {QStringLiteral("text_color"), DEFAULT_TEXT_COLOR},
-    {QStringLiteral("font_size"), DEFAULT_FONT_SIZE},
-    {QStringLiteral("width"), DEFAULT_WIDTH},
-    {QStringLiteral("height"), DEFAULT_HEIGHT},
-};
+Note NoteDefaults::new_note() const {
+    Note note;
+    note.background_color = background_color;
+    note.text_color = text_color;
+    note.font_size = font_size;
+    note.width = width;
+    note.height = height;
+    return note;
+}
 
 namespace {
 
@@ -42,10 +32,7 @@ const QString CONFIRM_DELETE_KEY = QStringLiteral("confirm_delete");
 const QString SAVE_DELAY_KEY = QStringLiteral("save_delay_ms");
 const QString AUTOSTART_KEY = QStringLiteral("autostart");
 
-spdlog::logger& logger() {
-    static const auto instance = get_logger("services.settings");
-    return *instance;
-}
+const ModuleLogger logger{"services.settings"};
 
 bool is_integer_type(const QVariant& value) {
     switch (value.typeId()) {
@@ -111,44 +98,9 @@ std::optional<QString> colour_text(const QVariant& value) {
     return std::nullopt;
 }
 
-// The stored new-note property when it is valid. Colours are the properties with a text
-// default; the others are whole numbers with their own range.
-std::optional<QVariant> valid_note_value(const QString& name, const QVariant& fallback,
-                                         const QVariant& stored) {
-    if (fallback.typeId() == QMetaType::QString) {
-        if (const auto colour = colour_text(stored)) return QVariant(*colour);
-        return std::nullopt;
-    }
-    const IntRange range = name == u"font_size" ? FONT_SIZE_RANGE : NOTE_SIZE_RANGE;
-    if (const auto number = whole_number_in(stored, range)) return QVariant(*number);
-    return std::nullopt;
-}
-
 bool is_hotkey_action(const QString& name) {
-    for (const auto& [action, shortcut] : DEFAULT_HOTKEYS) {
-        if (action == name) return true;
-    }
-    return false;
-}
-
-bool is_note_property(const QString& name) {
-    for (const auto& [property, fallback] : DEFAULT_NOTE_SETTINGS) {
-        if (property == name) return true;
-    }
-    return false;
-}
-
-void write_run_key_autostart(bool enabled) {
-    QSettings run_key(RUN_KEY, QSettings::NativeFormat);
-    if (enabled) {
-        run_key.setValue(APP_NAME, app_command());
-    } else {
-        run_key.remove(APP_NAME);
-    }
-    run_key.sync();
-    if (run_key.status() != QSettings::NoError) {
-        throw std::runtime_error("Cannot write the autostart value to the Run key");
-    }
+    return std::any_of(HOTKEY_ACTIONS.begin(), HOTKEY_ACTIONS.end(),
+                       [&name](const HotkeyAction& action) { return action.name == name; });
 }
 
 // Logs the exception being handled, whatever its kind.
@@ -156,17 +108,13 @@ void log_current_exception(const std::string& message) {
     try {
         throw;
     } catch (const std::exception& error) {
-        log_exception(logger(), message, error);
+        log_exception(*logger, message, error);
     } catch (...) {
-        log_unknown_exception(logger(), message);
+        log_unknown_exception(*logger, message);
     }
 }
 
 }  // namespace
-
-QString app_command() {
-    return u'"' + QDir::toNativeSeparators(QCoreApplication::applicationFilePath()) + u'"';
-}
 
 Settings::Settings()
     : _store(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, ORG_NAME,
@@ -176,8 +124,9 @@ Settings::~Settings() = default;
 
 QMap<QString, QString> Settings::hotkeys() const {
     QMap<QString, QString> enabled;
-    for (const auto& [action, fallback] : DEFAULT_HOTKEYS) {
-        const QString key = HOTKEYS_GROUP + action;
+    for (const HotkeyAction& action : HOTKEY_ACTIONS) {
+        const QString key = HOTKEYS_GROUP + action.name;
+        const QString fallback = action.default_shortcut;
         QString shortcut = fallback;
         if (_store->contains(key)) {
             // A stored empty text switches the action off; a value with no text at all
@@ -186,7 +135,7 @@ QMap<QString, QString> Settings::hotkeys() const {
             shortcut = stored.isNull() ? QString() : text(stored).value_or(fallback);
         }
         shortcut = shortcut.trimmed();
-        if (!shortcut.isEmpty()) enabled.insert(action, shortcut);
+        if (!shortcut.isEmpty()) enabled.insert(action.name, shortcut);
     }
     return enabled;
 }
@@ -201,20 +150,29 @@ void Settings::set_hotkeys(const QMap<QString, QString>& shortcuts) {
     }
 }
 
-QVariantMap Settings::note_defaults() const {
-    QVariantMap values;
-    for (const auto& [name, fallback] : DEFAULT_NOTE_SETTINGS) {
-        const QVariant stored = _store->value(NOTE_GROUP + name, fallback);
-        values.insert(name, valid_note_value(name, fallback, stored).value_or(fallback));
-    }
+NoteDefaults Settings::note_defaults() const {
+    NoteDefaults values;
+    const auto colour = [this](const char* name, QString& value) {
+        value = colour_text(_store->value(NOTE_GROUP + QLatin1String(name))).value_or(value);
+    };
+    const auto number = [this](const char* name, IntRange range, int& value) {
+        value = whole_number_in(_store->value(NOTE_GROUP + QLatin1String(name)), range)
+                    .value_or(value);
+    };
+    colour("background_color", values.background_color);
+    colour("text_color", values.text_color);
+    number("font_size", FONT_SIZE_RANGE, values.font_size);
+    number("width", NOTE_SIZE_RANGE, values.width);
+    number("height", NOTE_SIZE_RANGE, values.height);
     return values;
 }
 
-void Settings::set_note_defaults(const QVariantMap& values) {
-    for (auto entry = values.cbegin(); entry != values.cend(); ++entry) {
-        if (is_note_property(entry.key()))
-            _store->setValue(NOTE_GROUP + entry.key(), entry.value());
-    }
+void Settings::set_note_defaults(const NoteDefaults& values) {
+    _store->setValue(NOTE_GROUP + QStringLiteral("background_color"), values.background_color);
+    _store->setValue(NOTE_GROUP + QStringLiteral("text_color"), values.text_color);
+    _store->setValue(NOTE_GROUP + QStringLiteral("font_size"), values.font_size);
+    _store->setValue(NOTE_GROUP + QStringLiteral("width"), values.width);
+    _store->setValue(NOTE_GROUP + QStringLiteral("height"), values.height);
 }
 
 bool Settings::confirm_delete() const {
@@ -242,7 +200,7 @@ void Settings::set_autostart(bool enabled) {
     _store->setValue(AUTOSTART_KEY, enabled);
     try {
         write_autostart_entry(enabled);
-        logger().info("Autostart {}", enabled ? "enabled" : "disabled");
+        logger->info("Autostart {}", enabled ? "enabled" : "disabled");
     } catch (...) {
         log_current_exception("Failed to update autostart registry key");
         // A switch that did not take must not read as on.
@@ -252,9 +210,5 @@ void Settings::set_autostart(bool enabled) {
 }
 
 void Settings::write_autostart_entry(bool enabled) {
-    if constexpr (platform::IS_WINDOWS) {
-        write_run_key_autostart(enabled);
-    } else {
-        write_desktop_autostart(enabled);
-    }
+    platform::write_autostart(enabled, to_fs_path(QCoreApplication::applicationFilePath()));
 }

@@ -1,18 +1,18 @@
 #pragma once
 
-#include <QList>
+#include <QLatin1StringView>
 #include <QMap>
-#include <QPair>
 #include <QString>
-#include <QVariantMap>
+#include <QStringView>
+#include <array>
 #include <memory>
+
+#include "models/note.h"
 
 class QSettings;
 
 inline const QString ORG_NAME = QStringLiteral("Pinvora");
 inline const QString APP_NAME = QStringLiteral("Pinvora");
-inline const QString RUN_KEY =
-    QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
 
 struct IntRange {
     int low;
@@ -25,15 +25,38 @@ inline constexpr IntRange NOTE_SIZE_RANGE{160, 2000};
 inline constexpr IntRange SAVE_DELAY_RANGE{200, 5000};
 inline constexpr int DEFAULT_SAVE_DELAY_MS = 400;
 
-// Action name → shortcut text, in the order of the actions everywhere.
-extern const QList<QPair<QString, QString>> DEFAULT_HOTKEYS;
-// Action name → the name the settings dialog shows.
-extern const QList<QPair<QString, QString>> HOTKEY_LABELS;
-// New-note property → its default, in display order.
-extern const QList<QPair<QString, QVariant>> DEFAULT_NOTE_SETTINGS;
+// A command that a system-wide hotkey runs: its name (the settings key), the name the settings
+// dialog shows, the text of its tray entry and its default shortcut.
+struct HotkeyAction {
+    QLatin1StringView name;
+    QStringView label;
+    QStringView menu_text;
+    QLatin1StringView default_shortcut;
+};
 
-// The command line that autostart registers: the running executable's full path in quotes.
-QString app_command();
+// The three hotkey actions, in the order of registration and display everywhere.
+inline constexpr std::array<HotkeyAction, 3> HOTKEY_ACTIONS{{
+    {QLatin1StringView("new_note"), u"Новая заметка", u"+ Новая заметка",
+     QLatin1StringView("Ctrl+Shift+N")},
+    {QLatin1StringView("toggle_visibility"), u"Показать/скрыть все", u"Показать/скрыть все",
+     QLatin1StringView("Ctrl+Shift+H")},
+    {QLatin1StringView("search"), u"Поиск по заметкам", u"Поиск по заметкам",
+     QLatin1StringView("Ctrl+Shift+F")},
+}};
+
+// The properties of a new note that the user chooses; a new note takes the rest of its fields
+// from a fresh record (never bold, fully opaque).
+struct NoteDefaults {
+    QString background_color = DEFAULT_BACKGROUND;
+    QString text_color = DEFAULT_TEXT_COLOR;
+    int font_size = DEFAULT_FONT_SIZE;
+    int width = DEFAULT_WIDTH;
+    int height = DEFAULT_HEIGHT;
+
+    bool operator==(const NoteDefaults&) const = default;
+    // A fresh record with these properties.
+    Note new_note() const;
+};
 
 // The user's preferences in Qt's settings store. Every read validates what it finds and falls
 // back to the default, so a damaged or hand-edited store never reaches the program.
@@ -51,8 +74,9 @@ public:
     void set_hotkeys(const QMap<QString, QString>& shortcuts);
 
     // All five new-note properties, each valid.
-    QVariantMap note_defaults() const;
-    void set_note_defaults(const QVariantMap& values);
+    NoteDefaults note_defaults() const;
+    // Written as they are; the next read checks them.
+    void set_note_defaults(const NoteDefaults& values);
 
     bool confirm_delete() const;
     void set_confirm_delete(bool enabled);

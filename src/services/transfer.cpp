@@ -19,7 +19,7 @@ using nlohmann::ordered_json;
 
 namespace {
 
-std::shared_ptr<spdlog::logger> log() { return get_logger("services.transfer"); }
+const ModuleLogger logger{"services.transfer"};
 
 const QString TITLE = QStringLiteral("Заметки Pinvora");
 
@@ -34,16 +34,6 @@ const QString UNREADABLE = QStringLiteral("Не удалось прочитат�
 const QString NOT_JSON = QStringLiteral("Файл не является корректным JSON: %1");
 
 const QByteArray UTF8_BOM = QByteArrayLiteral("\xEF\xBB\xBF");
-
-enum class FieldKind { Text, WholeNumber, RealNumber, Truth };
-
-FieldKind kind_of(std::string_view field) {
-    if (field == "content" || field == "background_color" || field == "text_color")
-        return FieldKind::Text;
-    if (field == "opacity") return FieldKind::RealNumber;
-    if (field == "bold") return FieldKind::Truth;
-    return FieldKind::WholeNumber;
-}
 
 const ordered_json* member(const ordered_json& object, const char* name) {
     const auto found = object.find(name);
@@ -80,38 +70,45 @@ std::optional<QVariant> loose_value(const ordered_json& value) {
     }
 }
 
+// The truth of a value of any kind: containers by whether they hold anything.
 bool truth_of(const ordered_json& value) {
-    if (value.is_boolean()) return value.get<bool>();
-    if (value.is_number()) return value.get<double>() != 0.0;
-    if (value.is_string()) return !value.get_ref<const std::string&>().empty();
-    return !value.empty();
-}
-
-QVariant number_from(FieldKind kind, const ordered_json& value) {
+    if (value.is_array() || value.is_object()) return !value.empty();
     const std::optional<QVariant> scalar = loose_value(value);
-    if (!scalar) return QVariant();
+    return scalar && loose_truth_from(*scalar);
+}
+
+// A number of the field's type from a JSON value; nothing when it is none.
+template <typename Number>
+std::optional<Number> number_from(const ordered_json& value) {
+    const std::optional<QVariant> scalar = loose_value(value);
+    if (!scalar) return std::nullopt;
     try {
-        if (kind == FieldKind::WholeNumber) return whole_number_from(*scalar);
-        const double number = real_number_from(*scalar);
-        return std::isfinite(number) ? QVariant(number) : QVariant();
+        if constexpr (std::is_same_v<Number, int>) {
+            return whole_number_from(*scalar);
+        } else {
+            const double number = real_number_from(*scalar);
+            if (!std::isfinite(number)) return std::nullopt;
+            return number;
+        }
     } catch (const std::invalid_argument&) {
-        return QVariant();
+        return std::nullopt;
     }
 }
 
-// The field's value in its record type; an invalid value when it cannot be converted.
-QVariant convert_field(std::string_view field, const ordered_json& value) {
-    const FieldKind kind = kind_of(field);
-    switch (kind) {
-        case FieldKind::Text:
-            return value.is_string() ? QVariant(from_utf8(value.get<std::string>())) : QVariant();
-        case FieldKind::Truth:
-            return truth_of(value);
-        case FieldKind::WholeNumber:
-        case FieldKind::RealNumber:
-            return number_from(kind, value);
+// Sets `field` from a JSON value of the file; false when the value is none of its type.
+template <typename Value>
+bool convert_field(const ordered_json& value, Value& field) {
+    if constexpr (std::is_same_v<Value, QString>) {
+        if (!value.is_string()) return false;
+        field = from_utf8(value.get<std::string>());
+    } else if constexpr (std::is_same_v<Value, bool>) {
+        field = truth_of(value);
+    } else {
+        const std::optional<Value> number = number_from<Value>(value);
+        if (!number) return false;
+        field = *number;
     }
-    return QVariant();
+    return true;
 }
 
 bool is_accepted_version(const ordered_json& version) {
@@ -211,7 +208,7 @@ QString html_escape(const QString& text) {
 }
 
 QString card_line(const Note& note) {
-    QString text = transfer::plain_text(note.content);
+    QString text = document_plain_text(note.content);
     if (text.isEmpty()) text = QStringLiteral("(пусто)");
     // nearbyint rounds an exact half to the even neighbour in the default rounding mode.
     const QString opacity = QString::number(std::nearbyint(note.opacity * 100.0), 'f', 0);
@@ -244,17 +241,17 @@ ordered_json text_or_null(const QString& text) {
 
 ordered_json note_to_dict(const Note& note) {
     ordered_json dict = ordered_json::object();
-    dict["content"] = to_utf8(note.content);
-    // A colour that another program left NULL stays null and comes back as the default.
-    dict["background_color"] = text_or_null(note.background_color);
-    dict["text_color"] = text_or_null(note.text_color);
-    dict["font_size"] = note.font_size;
-    dict["bold"] = note.bold;
-    dict["opacity"] = note.opacity;
-    dict["x"] = note.x;
-    dict["y"] = note.y;
-    dict["width"] = note.width;
-    dict["height"] = note.height;
+    for_each_field(note, [&dict](const char* name, const auto& value) {
+        using Value = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<Value, QString>) {
+            // A colour that another program left NULL stays null and comes back as the
+            // default; a missing content is empty text.
+            dict[name] = std::string_view(name) == "content" ? ordered_json(to_utf8(value))
+                                                             : text_or_null(value);
+        } else {
+            dict[name] = value;
+        }
+    });
     return dict;
 }
 
@@ -272,8 +269,6 @@ ordered_json build_export(const std::vector<Note>& notes, const QDateTime& now) 
 QString export_json_text(const ordered_json& document) {
     return from_utf8(document.dump(2, ' ', false, ordered_json::error_handler_t::replace));
 }
-
-QString transfer::plain_text(const QString& html) { return document_plain_text(html); }
 
 QString build_html(const std::vector<Note>& notes, const QDateTime& now) {
     QString page;
@@ -316,7 +311,7 @@ void backup_database(Database& database, const QString& path) {
         database.backup_to(connection);
         transaction.commit();
     }
-    log()->info("Manual database backup written to {}", path);
+    logger->info("Manual database backup written to {}", path);
 }
 
 QString default_export_name(const QString& extension, const QDate& today) {
@@ -324,23 +319,22 @@ QString default_export_name(const QString& extension, const QDate& today) {
         .arg(today.toString(QStringLiteral("yyyy-MM-dd")), extension);
 }
 
-QVariantMap note_from_dict(const ordered_json& element) {
+ImportedNote note_from_dict(const ordered_json& element) {
     if (!element.is_object()) throw TransferError(RECORD_NOT_OBJECT);
-    QVariantMap fields;
-    for (const char* name : EXPORT_FIELDS) {
+    ImportedNote imported;
+    int place_fields = 0;
+    for_each_field(imported.note, [&](const char* name, auto& field) {
         const ordered_json* value = member(element, name);
-        if (!value || value->is_null()) continue;
-        const QVariant converted = convert_field(name, *value);
-        if (!converted.isValid())
+        if (!value || value->is_null()) return;
+        if (!convert_field(*value, field))
             throw TransferError(BAD_VALUE.arg(QLatin1String(name), repr(*value)));
-        fields.insert(QLatin1String(name), converted);
-    }
-    if (!fields.contains(QStringLiteral("content")))
-        fields.insert(QStringLiteral("content"), QStringLiteral(""));
-    return fields;
+        if (std::string_view(name) == "x" || std::string_view(name) == "y") ++place_fields;
+    });
+    imported.has_place = place_fields == 2;
+    return imported;
 }
 
-std::vector<QVariantMap> parse_export(const ordered_json& document) {
+std::vector<ImportedNote> parse_export(const ordered_json& document) {
     if (!document.is_object()) throw TransferError(NOT_AN_EXPORT);
     const ordered_json* format = member(document, "format");
     if (!format || !format->is_string() || format->get<std::string>() != EXPORT_FORMAT)
@@ -356,13 +350,13 @@ std::vector<QVariantMap> parse_export(const ordered_json& document) {
     if (!notes || !notes->is_array()) throw TransferError(NO_NOTE_LIST);
     if (notes->empty()) throw TransferError(NO_NOTES);
 
-    std::vector<QVariantMap> records;
+    std::vector<ImportedNote> records;
     records.reserve(notes->size());
     for (const ordered_json& element : *notes) records.push_back(note_from_dict(element));
     return records;
 }
 
-std::vector<QVariantMap> parse_export_bytes(const QByteArray& data) {
+std::vector<ImportedNote> parse_export_bytes(const QByteArray& data) {
     if (const auto fault = utf8_fault(data)) throw TransferError(UNREADABLE.arg(*fault));
     // The parser would skip a byte-order mark silently; the format has none.
     if (data.startsWith(UTF8_BOM))
@@ -374,7 +368,7 @@ std::vector<QVariantMap> parse_export_bytes(const QByteArray& data) {
     return parse_export(ordered_json::parse(text));
 }
 
-std::vector<QVariantMap> read_export_file(const QString& path) {
+std::vector<ImportedNote> read_export_file(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw TransferError(UNREADABLE.arg(file.errorString()));
     const QByteArray data = file.readAll();

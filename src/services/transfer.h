@@ -6,8 +6,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
-#include <QVariantMap>
-#include <array>
 #include <stdexcept>
 #include <vector>
 
@@ -24,10 +22,6 @@ public:
 
 inline constexpr const char* EXPORT_FORMAT = "pinvora-notes";
 inline constexpr int EXPORT_VERSION = 1;
-// The note fields that travel in the JSON document, in their written order.
-inline constexpr std::array<const char*, 10> EXPORT_FIELDS = {
-    "content", "background_color", "text_color", "font_size", "bold", "opacity", "x", "y", "width",
-    "height"};
 // Deeper documents are rejected as not valid JSON: no export comes near it, and it keeps
 // every later walk over the value (copies, messages) far from the stack's end.
 inline constexpr int MAX_JSON_DEPTH = 512;
@@ -45,12 +39,6 @@ QString export_json_text(const nlohmann::ordered_json& document);
 // The HTML page for reading; `now` is the export time shown under the heading.
 QString build_html(const std::vector<Note>& notes,
                    const QDateTime& now = QDateTime::currentDateTime());
-namespace transfer {
-// The plain text of a note's HTML, as a Qt rich-text document makes it. (The search has a
-// plain text of its own that leaves text without markup untouched.)
-QString plain_text(const QString& html);
-}  // namespace transfer
-
 // Writes `text` as UTF-8 without byte-order mark or line-ending translation, replacing the
 // file atomically. Throws std::runtime_error (with the system's reason) on failure.
 void write_text(const QString& path, const QString& text);
@@ -64,13 +52,19 @@ QString default_export_name(const QString& extension, const QDate& today = QDate
 
 // --- Import -----------------------------------------------------------------------------
 
-// One element of "notes" as field name → value for a new note: int for the whole-number
-// fields, double for opacity, bool for bold, QString for the texts; "content" always present.
-// Whole numbers beyond int are clamped to int's range. Throws TransferError.
-QVariantMap note_from_dict(const nlohmann::ordered_json& element);
+// One note of an export file: its fields, with a fresh note's defaults for those the file does
+// not give (or gives as null), and whether the file gave it a place (both x and y).
+struct ImportedNote {
+    Note note;
+    bool has_place = false;
+};
+
+// One element of "notes". Whole numbers beyond int are clamped to int's range. Throws
+// TransferError.
+ImportedNote note_from_dict(const nlohmann::ordered_json& element);
 // Checks a parsed document and converts every note; throws TransferError on the first fault.
-std::vector<QVariantMap> parse_export(const nlohmann::ordered_json& document);
+std::vector<ImportedNote> parse_export(const nlohmann::ordered_json& document);
 // The file content as read: UTF-8 check, JSON syntax, then parse_export. Throws TransferError.
-std::vector<QVariantMap> parse_export_bytes(const QByteArray& data);
+std::vector<ImportedNote> parse_export_bytes(const QByteArray& data);
 // Reads the file and does parse_export_bytes. Throws TransferError.
-std::vector<QVariantMap> read_export_file(const QString& path);
+std::vector<ImportedNote> read_export_file(const QString& path);

@@ -10,6 +10,8 @@ class AboutDialog : public QDialog {
     Q_OBJECT
 
 public:
+    static constexpr int ICON_SIZE = 64;
+
     explicit AboutDialog(QWidget* parent = nullptr);
 
     QLabel* icon_label = nullptr;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QIcon>
-#include <QImage>
 
 inline constexpr const char* APP_ICON_FILE_NAME = "Quorla.ico";
 
@@ -14,11 +13,3 @@ void load_app_icon();
 
 // The icon file's icon when it was loaded, else the drawn substitute (drawn afresh each call).
 QIcon create_app_icon();
-
-// The icon file's contents: the substitute picture at 16, 32, 48, 64 and 256 pixels in one
-// ICO container, each image encoded by Qt's ICO writer. Empty when the writer is missing.
-QByteArray app_icon_file_bytes();
-
-// The substitute picture, a yellow note with four lines of text, at any size (64 is the
-// native one). The build draws the icon file from the same picture.
-QImage draw_app_icon_image(int size = 64);

@@ -33,7 +33,7 @@ const QString POPUP_STYLE = QStringLiteral(
 QPushButton* make_swatch(const QString& color) {
     auto* button = new QPushButton;
     button->setObjectName(QStringLiteral("swatch"));
-    button->setFixedSize(SWATCH_SIZE, SWATCH_SIZE);
+    button->setFixedSize(ColorPicker::SWATCH_SIZE, ColorPicker::SWATCH_SIZE);
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(color.toUpper());
     button->setStyleSheet(QStringLiteral("background: %1;").arg(color));

@@ -29,8 +29,6 @@ inline const QStringList TEXT_SWATCHES = {
     QStringLiteral("#123E7A"), QStringLiteral("#2A1E6B"), QStringLiteral("#6B1E5A"),
 };
 
-inline constexpr int SWATCH_SIZE = 26;
-
 extern const QString PICKER_STYLE;
 
 // One square swatch button filled with its colour; unparented and unconnected.
@@ -41,6 +39,8 @@ class ColorPicker : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int SWATCH_SIZE = 26;
+
     explicit ColorPicker(QWidget* parent = nullptr, const QString& title = QStringLiteral("Цвет"),
                          const QStringList& swatches = BACKGROUND_SWATCHES);
 

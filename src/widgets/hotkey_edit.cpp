@@ -19,21 +19,20 @@ constexpr std::array IGNORED_KEYS{
     Qt::Key_CapsLock, Qt::Key_NumLock, Qt::Key_ScrollLock, Qt::Key_Print,  Qt::Key_Pause,
 };
 
-// Qt keys with a virtual-key code of the shortcut format; F1 … F12 follow from their order.
-constexpr std::array<std::pair<Qt::Key, unsigned>, 11> SPECIAL_KEYS{{
-    {Qt::Key_Space, 0x20},
-    {Qt::Key_Insert, 0x2D},
-    {Qt::Key_Delete, 0x2E},
-    {Qt::Key_Home, 0x24},
-    {Qt::Key_End, 0x23},
-    {Qt::Key_PageUp, 0x21},
-    {Qt::Key_PageDown, 0x22},
-    {Qt::Key_Left, 0x25},
-    {Qt::Key_Up, 0x26},
-    {Qt::Key_Right, 0x27},
-    {Qt::Key_Down, 0x28},
+// Qt keys named in the shortcut format besides letters, digits and F1 … F12.
+constexpr std::array<std::pair<Qt::Key, const char16_t*>, 11> NAMED_QT_KEYS{{
+    {Qt::Key_Space, u"space"},
+    {Qt::Key_Insert, u"insert"},
+    {Qt::Key_Delete, u"delete"},
+    {Qt::Key_Home, u"home"},
+    {Qt::Key_End, u"end"},
+    {Qt::Key_PageUp, u"pageup"},
+    {Qt::Key_PageDown, u"pagedown"},
+    {Qt::Key_Left, u"left"},
+    {Qt::Key_Up, u"up"},
+    {Qt::Key_Right, u"right"},
+    {Qt::Key_Down, u"down"},
 }};
-constexpr unsigned VK_F1 = 0x70;
 
 constexpr std::array<std::pair<Qt::KeyboardModifier, const char16_t*>, 4> MODIFIER_BITS{{
     {Qt::ControlModifier, u"Ctrl"},
@@ -45,16 +44,18 @@ constexpr std::array<std::pair<Qt::KeyboardModifier, const char16_t*>, 4> MODIFI
 constexpr Qt::KeyboardModifiers CAPTURED_MODIFIERS =
     Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
 
-// The virtual-key code of a Qt key that can be a main key. Qt reports Latin letters as
-// capitals and digits as themselves, which are their virtual-key codes too; any other
-// character (a Cyrillic letter is its own character code) would bind a different key.
-std::optional<unsigned> virtual_key_of(int key) {
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return VK_F1 + (key - Qt::Key_F1);
-    for (const auto& [qt_key, code] : SPECIAL_KEYS) {
-        if (key == qt_key) return code;
+// The key piece of the shortcut format for a Qt key. Qt reports Latin letters as capitals and
+// digits as themselves; any other character (a Cyrillic letter is its own character code) has no
+// key of the format and would bind a different key.
+std::optional<QString> shortcut_key_piece(int key) {
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
+        return QStringLiteral("f%1").arg(key - Qt::Key_F1 + 1);
+    }
+    for (const auto& [qt_key, name] : NAMED_QT_KEYS) {
+        if (key == qt_key) return QString::fromUtf16(name);
     }
     if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)) {
-        return static_cast<unsigned>(key);
+        return QString(QChar(static_cast<char16_t>(key)));
     }
     return std::nullopt;
 }
@@ -73,7 +74,8 @@ std::optional<QString> qt_key_name(int key) {
     for (const Qt::Key ignored : IGNORED_KEYS) {
         if (key == ignored) return std::nullopt;
     }
-    const auto code = virtual_key_of(key);
+    const auto piece = shortcut_key_piece(key);
+    const auto code = piece ? virtual_key_of(piece->toLower()) : std::nullopt;
     if (!code) return std::nullopt;
     // The display names of the shortcut format, so a capture is canonical as it stands.
     return key_name(*code);

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::shared_ptr<spdlog::logger> log() { return get_logger("widgets.search_window"); }
+const ModuleLogger logger{"widgets.search_window"};
 
 QString item_text(const SearchResult& record) {
     return QStringLiteral("Заметка %1 — совпадений: %2\n%3")
@@ -102,7 +102,7 @@ void SearchWindow::refresh() {
         _clear_results(error.message());
     } catch (const std::exception& error) {
         // A store that cannot be read leaves an empty list; the window stays usable.
-        log_exception(*log(), "Failed to search notes", error);
+        log_exception(*logger, "Failed to search notes", error);
         _clear_results(QString());
     }
 }

@@ -17,15 +17,6 @@ class QListWidget;
 class QPushButton;
 class QTextEdit;
 
-inline const QString HIGHLIGHT_COLOR = QStringLiteral("#ffe36e");
-inline const QString WINDOW_HINT =
-    QStringLiteral("Искать по всем заметкам. Enter — открыть найденную.");
-inline const QString LIST_STYLE = QStringLiteral(
-    "QListWidget { background: #ffffff; border: 1px solid #bfbfbf; border-radius: 4px; }"
-    "QListWidget::item { padding: 4px 6px; color: #1f1f1f; }"
-    "QListWidget::item:selected { background: #ffe9a8; color: #000000; }"
-    "QListWidget::item:selected:active { background: #ffe9a8; color: #000000; }");
-
 // Finds text across all notes and lists the matching ones; choosing one emits note_activated.
 // Filling the list makes the first row current without choosing it, so typing a query never
 // opens a note; Enter, a click or a move through the list does.
@@ -33,6 +24,15 @@ class SearchWindow : public QWidget {
     Q_OBJECT
 
 public:
+    inline static const QString HIGHLIGHT_COLOR = QStringLiteral("#ffe36e");
+    inline static const QString WINDOW_HINT =
+        QStringLiteral("Искать по всем заметкам. Enter — открыть найденную.");
+    inline static const QString LIST_STYLE = QStringLiteral(
+        "QListWidget { background: #ffffff; border: 1px solid #bfbfbf; border-radius: 4px; }"
+        "QListWidget::item { padding: 4px 6px; color: #1f1f1f; }"
+        "QListWidget::item:selected { background: #ffe9a8; color: #000000; }"
+        "QListWidget::item:selected:active { background: #ffe9a8; color: #000000; }");
+
     explicit SearchWindow(QWidget* parent = nullptr);
 
     // Called anew on every search, so the window always searches the notes as they are now.
@@ -68,7 +68,7 @@ private:
 };
 
 // A character format that sets only a background of `color`.
-QTextCharFormat highlight_cursor_format(const QString& color = HIGHLIGHT_COLOR);
+QTextCharFormat highlight_cursor_format(const QString& color = SearchWindow::HIGHLIGHT_COLOR);
 
 // Replaces the editor's marks by marks of the query's matches in its current text and returns
 // their number. Marks are extra selections: they never enter the document or its HTML.

@@ -12,17 +12,17 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "common/dialogs.h"
 #include "database/database.h"
 #include "logging_config.h"
 #include "services/settings.h"
 #include "widgets/app_icon.h"
+#include "widgets/dialogs.h"
 #include "widgets/search_window.h"
 #include "widgets/toolbar.h"
 
 namespace {
 
-std::shared_ptr<spdlog::logger> log() { return get_logger("widgets.sticky_note"); }
+const ModuleLogger logger{"widgets.sticky_note"};
 
 const QString HEADER_BUTTON_HOVER =
     QStringLiteral("QPushButton:hover { background: rgba(0,0,0,40); border-radius: 3px; }");
@@ -134,8 +134,9 @@ void translate_context_menu(QMenu* menu) {
     menu->setStyleSheet(CONTEXT_MENU_STYLE);
 }
 
-StickyNote::StickyNote(Note record, Database& store, Settings* shared_settings, QWidget* parent)
-    : QWidget(parent), note(std::move(record)), database(store), settings(shared_settings) {
+StickyNote::StickyNote(Note record, NoteStore& note_store, Settings* shared_settings,
+                       QWidget* parent)
+    : QWidget(parent), note(std::move(record)), store(note_store), settings(shared_settings) {
     if (settings == nullptr) {
         _own_settings = std::make_unique<Settings>();
         settings = _own_settings.get();
@@ -293,15 +294,15 @@ std::string StickyNote::_id_text() const {
 void StickyNote::_write_record(const std::string& failure_message,
                                const std::string& closed_message) {
     try {
-        database.save_note(note);
+        store.save_note(note);
     } catch (const DatabaseClosedError& error) {
         if (closed_message.empty()) {
-            log_exception(*log(), failure_message, error);
+            log_exception(*logger, failure_message, error);
         } else {
-            log()->debug(closed_message);
+            logger->debug(closed_message);
         }
     } catch (const std::exception& error) {
-        log_exception(*log(), failure_message, error);
+        log_exception(*logger, failure_message, error);
     }
 }
 

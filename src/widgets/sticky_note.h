@@ -8,7 +8,7 @@
 
 #include "models/note.h"
 
-class Database;
+class NoteStore;
 class Settings;
 class Toolbar;
 class QMenu;
@@ -17,23 +17,20 @@ class QTextCharFormat;
 class QTextEdit;
 class QTimer;
 
-inline constexpr int CONTENT_MARGIN = 12;
-inline constexpr int BOTTOM_MARGIN = CONTENT_MARGIN / 2;
-inline constexpr int MIN_WIDTH = 180;
-inline constexpr int MIN_HEIGHT = 120;
-inline constexpr double MIN_OPACITY = 0.2;
-
-// Reach of the resize bands along the window's edges, and how much of a note must lie in a
-// screen's work area to count as visible.
+// The edges of a note window: how far the resize bands reach into it, and the direction bits of
+// the edges and corners under the pointer.
+namespace note_edges {
 inline constexpr int EDGE = 10;
-inline constexpr int MIN_VISIBLE_WIDTH = 60;
-inline constexpr int MIN_VISIBLE_HEIGHT = 100;
-
-// Direction bits of an edge or corner under the pointer.
 inline constexpr int WEST = 1;
 inline constexpr int EAST = 2;
 inline constexpr int NORTH = 4;
 inline constexpr int SOUTH = 8;
+
+// The edges (direction bits) under a point in window coordinates.
+int hit_test_dirs(QPoint point, int width, int height);
+// The resize cursor for direction bits, or none (the default arrow).
+std::optional<Qt::CursorShape> cursor_for_dirs(int dirs);
+}  // namespace note_edges
 
 extern const QString CONTEXT_MENU_STYLE;
 // Lower-case label of a standard editor menu entry (without "&") → its Russian label.
@@ -42,14 +39,6 @@ const QList<QPair<QString, QString>>& context_menu_titles();
 // Relabels the editor's standard menu in Russian, drops the entries' icons, restyles it.
 void translate_context_menu(QMenu* menu);
 
-// The edges (direction bits) under a point in window coordinates.
-int hit_test_dirs(QPoint point, int width, int height);
-// The resize cursor for direction bits, or none (the default arrow).
-std::optional<Qt::CursorShape> cursor_for_dirs(int dirs);
-
-// Whether a note rectangle shows enough of itself inside `area` (a screen's work area).
-bool shows_enough_in(const QRect& note, const QRect& area, int min_height);
-
 // One note on the desktop: a frameless, translucent window that paints a rounded body in the
 // note's colour, edits its rich text and writes its record a short pause after typing and at
 // once after everything else.
@@ -57,12 +46,18 @@ class StickyNote : public QWidget {
     Q_OBJECT
 
 public:
-    StickyNote(Note note, Database& database, Settings* settings = nullptr,
+    static constexpr int CONTENT_MARGIN = 12;
+    static constexpr int BOTTOM_MARGIN = CONTENT_MARGIN / 2;
+    static constexpr int MIN_WIDTH = 180;
+    static constexpr int MIN_HEIGHT = 120;
+    static constexpr double MIN_OPACITY = 0.2;
+
+    StickyNote(Note note, NoteStore& store, Settings* settings = nullptr,
                QWidget* parent = nullptr);
     ~StickyNote() override;
 
     Note note;
-    Database& database;
+    NoteStore& store;
     Settings* settings;
     QWidget* header = nullptr;
     QPushButton* toggle_button = nullptr;
@@ -92,26 +87,21 @@ public:
     bool moving() const { return _drag_offset.has_value(); }
     void move_to(QPoint global_point);
     bool finish_move();
-    int _hit_test(QPoint window_point) const;
-    void begin_resize(QPoint global_point, int dirs = SOUTH | EAST);
+    void begin_resize(QPoint global_point, int dirs = note_edges::SOUTH | note_edges::EAST);
     bool resizing() const { return _resize.has_value(); }
     void apply_resize(QPoint global_point);
     bool finish_resize();
-    QPoint _to_window_pos(QObject* source, QPoint point) const;
-    void _ensure_on_screen();
+    // The screens changed while the note is shown: it is put back on one unless the user is
+    // moving or resizing it.
+    void screens_changed();
 
-    // Painting, opacity and formatting.
+    // Opacity and formatting.
     void set_opacity(int percent);
-    void _repaint_note();
-    void _restore_content_layers();
     void set_background_color(const QColor& color);
     void set_text_color(const QColor& color);
     void set_font_size(int points);
     void set_bold(bool bold);
-    void _merge_format(const QTextCharFormat& format, bool whole_note = true);
-    void _refresh_picker_current();
     void toggle_toolbar();
-    void _position_toolbar();
 
 Q_SIGNALS:
     void delete_requested(StickyNote* window);
@@ -147,10 +137,18 @@ private:
     void _write_record(const std::string& failure_message,
                        const std::string& closed_message = {});
     std::string _id_text() const;
+    int _hit_test(QPoint window_point) const;
+    QPoint _to_window_pos(QObject* source, QPoint point) const;
+    void _ensure_on_screen();
     // Puts the window at `place`; when that is not what the record holds, the record takes it
     // and is written (without the editor's content).
     void _place_and_write(const QRect& place);
     void _update_hover_cursor(QPoint window_point, Qt::CursorShape fallback, bool unset_fallback);
+    void _repaint_note();
+    void _restore_content_layers();
+    void _merge_format(const QTextCharFormat& format, bool whole_note = true);
+    void _refresh_picker_current();
+    void _position_toolbar();
 
     std::unique_ptr<Settings> _own_settings;
     Toolbar* _toolbar = nullptr;

@@ -5,6 +5,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "services/placement.h"
 #include "widgets/color_picker.h"
 #include "widgets/sticky_note.h"
 #include "widgets/toolbar.h"
@@ -79,8 +80,7 @@ void StickyNote::toggle_toolbar() {
 
 void StickyNote::_position_toolbar() {
     if (_toolbar == nullptr) return;
-    QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
-    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    QScreen* screen = screen_at_or_primary(frameGeometry().center());
     if (screen == nullptr) return;
     _toolbar->move(toolbar_position(geometry(), _toolbar->size(), screen->availableGeometry()));
 }

@@ -5,19 +5,13 @@
 #include <QTextEdit>
 
 #include "logging_config.h"
+#include "services/placement.h"
 #include "widgets/sticky_note.h"
 
 namespace {
 
-int area_right(const QRect& area) { return area.left() + area.width() - 1; }
-int area_bottom(const QRect& area) { return area.top() + area.height() - 1; }
-
-QScreen* screen_for_stray_note(const QRect& note) {
-    if (QScreen* containing = QGuiApplication::screenAt(note.center())) return containing;
-    if (QScreen* primary = QGuiApplication::primaryScreen()) return primary;
-    return QGuiApplication::screens().value(0);
-}
-
+// A note larger than every work area (a damaged or hand-edited record) is brought down to the
+// largest one: a window of tens of thousands of pixels is neither usable nor cheap.
 QSize largest_work_area(const QList<QScreen*>& screens) {
     QSize largest;
     for (const QScreen* screen : screens) largest = largest.expandedTo(screen->availableSize());
@@ -26,7 +20,9 @@ QSize largest_work_area(const QList<QScreen*>& screens) {
 
 }  // namespace
 
-int hit_test_dirs(QPoint point, int width, int height) {
+using namespace note_edges;
+
+int note_edges::hit_test_dirs(QPoint point, int width, int height) {
     int dirs = 0;
     if (point.y() <= EDGE) dirs |= NORTH;
     if (point.y() >= height - EDGE) dirs |= SOUTH;
@@ -35,7 +31,7 @@ int hit_test_dirs(QPoint point, int width, int height) {
     return dirs;
 }
 
-std::optional<Qt::CursorShape> cursor_for_dirs(int dirs) {
+std::optional<Qt::CursorShape> note_edges::cursor_for_dirs(int dirs) {
     switch (dirs) {
         case WEST | EAST:
         case WEST:
@@ -49,14 +45,6 @@ std::optional<Qt::CursorShape> cursor_for_dirs(int dirs) {
         case SOUTH | WEST: return Qt::SizeBDiagCursor;
         default: return std::nullopt;
     }
-}
-
-bool shows_enough_in(const QRect& note, const QRect& area, int min_height) {
-    const QRect visible = note.intersected(area);
-    const int visible_width = visible.isEmpty() ? 0 : visible.width();
-    const int visible_height = visible.isEmpty() ? 0 : visible.height();
-    return visible_width >= MIN_VISIBLE_WIDTH && note.top() >= area.top() &&
-           visible_height >= min_height;
 }
 
 void StickyNote::begin_move(QPoint global_point) {
@@ -208,13 +196,15 @@ bool StickyNote::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
+void StickyNote::screens_changed() {
+    if (isVisible() && !moving() && !resizing()) _ensure_on_screen();
+}
+
 void StickyNote::_ensure_on_screen() {
     const QList<QScreen*> screens = QGuiApplication::screens();
     if (screens.isEmpty()) return;
     int w = note.width >= MIN_WIDTH ? note.width : DEFAULT_WIDTH;
     int h = note.height >= MIN_HEIGHT ? note.height : DEFAULT_HEIGHT;
-    // A note larger than every work area (a damaged or hand-edited record) is brought down to
-    // the largest one: a window of tens of thousands of pixels is neither usable nor cheap.
     const QSize largest = largest_work_area(screens);
     const bool too_large = w > largest.width() || h > largest.height();
     w = std::min(w, largest.width());
@@ -230,10 +220,8 @@ void StickyNote::_ensure_on_screen() {
         }
         return;
     }
-    const QRect area = screen_for_stray_note(wanted)->availableGeometry();
-    const int new_x = std::max(area.left(), std::min(note.x, area_right(area) - w + 1));
-    const int new_y = std::max(area.top(), std::min(note.y, area_bottom(area) - h + 1));
-    _place_and_write(QRect(new_x, new_y, w, h));
+    const QRect area = screen_at_or_primary(wanted.center())->availableGeometry();
+    _place_and_write(QRect(pushed_into(wanted, area), wanted.size()));
 }
 
 void StickyNote::_place_and_write(const QRect& place) {

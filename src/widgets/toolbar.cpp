@@ -13,18 +13,12 @@
 #include <QSpinBox>
 #include <algorithm>
 
+#include "models/note.h"
+#include "services/placement.h"
 #include "services/settings.h"
 #include "widgets/color_picker.h"
 
 namespace {
-
-constexpr int POPUP_GAP = 6;
-constexpr int TOOLBAR_GAP = 8;
-constexpr int POPUP_MIN_HEIGHT = 160;
-constexpr int POPUP_SCREEN_MARGIN = 16;
-
-const QColor DEFAULT_BACKGROUND(QStringLiteral("#FFF4A8"));
-const QColor DEFAULT_TEXT(QStringLiteral("#222222"));
 
 const QString TOOLBAR_STYLE = QStringLiteral(
     "Toolbar { color: #1f1f1f; }"
@@ -56,30 +50,11 @@ const QString SWATCH_STYLE =
         "QPushButton#swatchBackdrop { padding: 0; border: 1px solid rgba(0,0,0,110); "
         "border-radius: %1px; background: #ffffff; }"
         "QPushButton#swatchBackdrop:hover { border-color: #1a1a1a; }")
-        .arg(SWATCH_RADIUS);
+        .arg(SwatchButton::RADIUS);
 
 const QString TEXT_BUTTON_STYLE = QStringLiteral(
     "color: %1; font-weight: 700; font-size: 13px; padding: 0; background: #ffffff; "
     "border: 1px solid rgba(0,0,0,95); border-radius: 5px;");
-
-// A window of this size goes right of the anchor rectangle where it fits in the area, else left
-// of it where that does not leave the area, else as far right as the area allows; its top is
-// `top` unless the window would then end below the area.
-QPoint beside(QRect anchor, int top, QSize size, QRect area, int gap) {
-    const int right = anchor.x() + anchor.width() + gap;
-    const int left = anchor.x() - size.width() - gap;
-    int x = right;
-    if (right + size.width() > area.right() + 1) {
-        x = left >= area.left()
-                ? left
-                : std::min(std::max(right, area.left()), area.right() - size.width() + 1);
-    }
-    int y = top;
-    if (y + size.height() > area.bottom() + 1) {
-        y = std::max(area.top(), area.bottom() - size.height() + 1);
-    }
-    return {x, y};
-}
 
 QPainterPath rounded_path(QRectF rect, qreal radius) {
     QPainterPath path;
@@ -91,7 +66,7 @@ QPainterPath rounded_path(QRectF rect, qreal radius) {
 template <typename Button>
 Button* fit_button(Button* button, const QString& tooltip, int width) {
     button->setToolTip(tooltip);
-    button->setFixedSize(width, BTN_H);
+    button->setFixedSize(width, Toolbar::BTN_H);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -109,21 +84,12 @@ QString percent_text(int percent) {
 
 }  // namespace
 
-QPoint popup_position(QSize palette, QRect panel, int anchor_top, QRect area) {
-    return beside(panel, anchor_top, palette, area, POPUP_GAP);
-}
-
-int popup_max_height(QRect area) {
-    return std::max(POPUP_MIN_HEIGHT, area.height() - POPUP_SCREEN_MARGIN);
-}
-
 void place_popup(QWidget* popup, QWidget* anchor) {
     popup->adjustSize();
     const QWidget* panel = anchor->window();
     const QRect panel_rect = panel->geometry();
     QScreen* screen =
-        QGuiApplication::screenAt(QPoint(panel_rect.x() + panel_rect.width() / 2, panel_rect.y()));
-    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+        screen_at_or_primary(QPoint(panel_rect.x() + panel_rect.width() / 2, panel_rect.y()));
     if (screen == nullptr) {
         popup->show();
         return;
@@ -133,10 +99,6 @@ void place_popup(QWidget* popup, QWidget* anchor) {
     popup->move(
         popup_position(popup->size(), panel_rect, anchor->mapToGlobal(QPoint(0, 0)).y(), area));
     popup->show();
-}
-
-QPoint toolbar_position(QRect note, QSize toolbar, QRect area) {
-    return beside(note, note.y(), toolbar, area, TOOLBAR_GAP);
 }
 
 QIcon trash_icon(const QString& color) {
@@ -153,7 +115,8 @@ QIcon trash_icon(const QString& color) {
     return QIcon(QPixmap::fromImage(image));
 }
 
-SwatchButton::SwatchButton(QWidget* parent) : QPushButton(parent), _color(DEFAULT_BACKGROUND) {
+SwatchButton::SwatchButton(QWidget* parent)
+    : QPushButton(parent), _color(QColor(DEFAULT_BACKGROUND)) {
     setObjectName(QStringLiteral("swatchBackdrop"));
     setStyleSheet(SWATCH_STYLE);
 }
@@ -167,7 +130,7 @@ void SwatchButton::paintEvent(QPaintEvent* event) {
     QPushButton::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(rounded_path(QRectF(3.5, 3.5, width() - 7, height() - 7), SWATCH_RADIUS - 2),
+    painter.fillPath(rounded_path(QRectF(3.5, 3.5, width() - 7, height() - 7), RADIUS - 2),
                      _color);
 }
 
@@ -196,7 +159,7 @@ Toolbar::Toolbar(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWind
 
     font_size_spin = new QSpinBox(this);
     font_size_spin->setRange(FONT_SIZE_RANGE.low, FONT_SIZE_RANGE.high);
-    font_size_spin->setValue(18);
+    font_size_spin->setValue(DEFAULT_FONT_SIZE);
     font_size_spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
     font_size_spin->setAlignment(Qt::AlignCenter);
     font_size_spin->setContentsMargins(0, 0, 0, 0);
@@ -248,8 +211,8 @@ Toolbar::Toolbar(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWind
     opacity_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(opacity_label, 1, 5, 1, 2);
 
-    set_background_color(DEFAULT_BACKGROUND);
-    set_text_color(DEFAULT_TEXT);
+    set_background_color(QColor(DEFAULT_BACKGROUND));
+    set_text_color(QColor(DEFAULT_TEXT_COLOR));
     setFixedSize(sizeHint());
 }
 

@@ -2,10 +2,7 @@
 
 #include <QColor>
 #include <QIcon>
-#include <QPoint>
 #include <QPushButton>
-#include <QRect>
-#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -14,22 +11,8 @@ class QLabel;
 class QSlider;
 class QSpinBox;
 
-inline constexpr int BTN_H = 24;
-inline constexpr int PANEL_RADIUS = 8;
-inline constexpr int SWATCH_RADIUS = 6;
-
-// Where a palette goes beside its panel (global coordinates): right of the panel, else left of
-// it, else pushed into the work area; its top level with the anchor unless that would leave the
-// area at the bottom.
-QPoint popup_position(QSize palette, QRect panel, int anchor_top, QRect area);
-// The tallest a palette may be on a work area.
-int popup_max_height(QRect area);
 // Sizes the palette, places it beside the anchor's window on that window's screen, shows it.
 void place_popup(QWidget* popup, QWidget* anchor);
-
-// Where a note's toolbar goes: level with the note's top, right of it, else left of it, else
-// pushed into the work area (it may then cover the note); lifted above the area's bottom.
-QPoint toolbar_position(QRect note, QSize toolbar, QRect area);
 
 // The delete button's trash can, drawn in one colour.
 QIcon trash_icon(const QString& color = QStringLiteral("#ffffff"));
@@ -39,6 +22,8 @@ class SwatchButton : public QPushButton {
     Q_OBJECT
 
 public:
+    static constexpr int RADIUS = 6;
+
     explicit SwatchButton(QWidget* parent = nullptr);
 
     void set_swatch_color(const QColor& color);
@@ -57,6 +42,9 @@ class Toolbar : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int BTN_H = 24;
+    static constexpr int PANEL_RADIUS = 8;
+
     explicit Toolbar(QWidget* parent);
     ~Toolbar() override;
 

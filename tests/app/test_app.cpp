@@ -8,9 +8,10 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include "support/note_fixture.h"
 #include "app/app.h"
-#include "common/dialogs.h"
-#include "logging_config.h"
+#include "widgets/dialogs.h"
+#include "common/paths.h"
 #include "support/fake_hotkey_backend.h"
 #include "support/log_capture.h"
 #include "widgets/search_window.h"
@@ -18,6 +19,14 @@
 
 namespace {
 QApplication& application() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
+
+// The tray menu's entry whose text starts with `text`.
+QAction* menu_entry(const App& app, const QString& text) {
+    for (QAction* action : app.tray->contextMenu()->actions()) {
+        if (action->text().startsWith(text)) return action;
+    }
+    return nullptr;
+}
 
 QStringList menu_texts(QMenu* menu) {
     QStringList texts;
@@ -52,9 +61,9 @@ private Q_SLOTS:
     void stored_notes_are_all_shown_and_none_is_created() {
         {
             Database database(default_db_path());
-            database.create_note({{"x", 10}});
-            database.create_note({{"x", 400}});
-            database.create_note({{"x", 10}, {"y", 400}});
+            database.create_note(note_with({{"x", 10}}));
+            database.create_note(note_with({{"x", 400}}));
+            database.create_note(note_with({{"x", 10}, {"y", 400}}));
         }
         auto app = make_app();
         app->start();
@@ -76,7 +85,7 @@ private Q_SLOTS:
                               "Экспорт заметок (JSON)…", "Экспорт заметок (HTML)…",
                               "Импорт заметок из JSON…", "Копия базы данных…", "—",
                               "О программе", "Выход"}));
-        QCOMPARE(app->_tray_action_search->shortcut(), QKeySequence("Ctrl+F"));
+        QCOMPARE(menu_entry(*app, "Поиск по заметкам")->shortcut(), QKeySequence("Ctrl+F"));
         app->quit();
     }
 
@@ -85,7 +94,7 @@ private Q_SLOTS:
         app->settings.set_hotkeys({{"toggle_visibility", ""}});
         LogCapture log;
         app->start();
-        QCOMPARE(app->_tray_action_toggle->text(), QString("Показать/скрыть все"));
+        QCOMPARE(menu_entry(*app, "Показать/скрыть все")->text(), QString("Показать/скрыть все"));
         QVERIFY(log.contains("Hotkey toggle_visibility is disabled"));
         QCOMPARE(_hotkey_state->registered.size(), 2);
         app->quit();
@@ -116,7 +125,7 @@ private Q_SLOTS:
         app->_callback_for("new_note")();
         QCOMPARE(app->manager.windows.size(), before + 1);
         app->_callback_for("toggle_visibility")();
-        QVERIFY(app->manager._visible_ids().isEmpty());
+        QVERIFY(!app->manager.any_visible());
         QCOMPARE(app->tray->toolTip(), QString("Pinvora — 2 заметки\nВидимых: 0"));
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, app->_callback_for("unknown"));
         app->quit();

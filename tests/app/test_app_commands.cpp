@@ -11,8 +11,8 @@
 
 #include "app/app.h"
 #include "app/settings_dialog.h"
-#include "common/dialogs.h"
-#include "logging_config.h"
+#include "widgets/dialogs.h"
+#include "common/paths.h"
 #include "services/transfer.h"
 #include "support/fake_hotkey_backend.h"
 #include "widgets/hotkey_edit.h"
@@ -184,7 +184,7 @@ private Q_SLOTS:
         app()._open_settings();
         QCOMPARE(registered_while_open, 0);
         QCOMPARE(_hotkeys->registered.size(), 2);
-        QCOMPARE(app()._tray_action_search->text(), QString("Поиск по заметкам"));
+        QCOMPARE(app()._hotkey_entries.value("search")->text(), QString("Поиск по заметкам"));
         for (StickyNote* window : app().manager.windows.list()) QCOMPARE(window->save_delay(), 1500);
     }
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "app/settings_dialog.h"
-#include "common/dialogs.h"
+#include "widgets/dialogs.h"
 #include "services/settings.h"
 #include "support/failing_autostart.h"
 #include "support/log_capture.h"
@@ -86,10 +86,10 @@ private Q_SLOTS:
         SettingsDialog dialog(settings);
         show(dialog);
 
-        QCOMPARE(dialog.save_delay_spin->width(), FIELD_COLUMN_WIDTH);
-        QCOMPARE(dialog.font_size_spin->width(), FIELD_COLUMN_WIDTH);
-        QCOMPARE(dialog.background_button->size(), QSize(FIELD_COLUMN_WIDTH, 24));
-        QCOMPARE(dialog.text_button->size(), QSize(FIELD_COLUMN_WIDTH, 24));
+        QCOMPARE(dialog.save_delay_spin->width(), SettingsDialog::FIELD_COLUMN_WIDTH);
+        QCOMPARE(dialog.font_size_spin->width(), SettingsDialog::FIELD_COLUMN_WIDTH);
+        QCOMPARE(dialog.background_button->size(), QSize(SettingsDialog::FIELD_COLUMN_WIDTH, 24));
+        QCOMPARE(dialog.text_button->size(), QSize(SettingsDialog::FIELD_COLUMN_WIDTH, 24));
         // The width, the sign and the height share the field column and start level with the
         // fields above them.
         QCOMPARE(dialog.width_spin->x(), dialog.font_size_spin->x());
@@ -205,12 +205,7 @@ private Q_SLOTS:
         Settings reread;
         QVERIFY(!reread.confirm_delete());
         QCOMPARE(reread.save_delay_ms(), 1500);
-        const QVariantMap note{{"background_color", "#fff4a8"},
-                               {"text_color", "#222222"},
-                               {"font_size", 24},
-                               {"width", 420},
-                               {"height", 260}};
-        QCOMPARE(reread.note_defaults(), note);
+        QCOMPARE(reread.note_defaults(), (NoteDefaults{"#fff4a8", "#222222", 24, 420, 260}));
         // The dialog leaves the hotkeys to its caller.
         QVERIFY(!_raw->contains("hotkeys/new_note"));
     }
@@ -232,12 +227,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.shortcuts(), (QMap<QString, QString>{{"new_note", "Ctrl+Shift+N"},
                                                              {"toggle_visibility", "Ctrl+Shift+H"},
                                                              {"search", "Ctrl+Shift+F"}}));
-        const QVariantMap note{{"background_color", "#fff4a8"},
-                               {"text_color", "#222222"},
-                               {"font_size", 18},
-                               {"width", 380},
-                               {"height", 300}};
-        QCOMPARE(dialog.note_settings(), note);
+        QCOMPARE(dialog.note_settings(), (NoteDefaults{"#fff4a8", "#222222", 18, 380, 300}));
         QVERIFY(dialog.confirm_delete->isChecked());
         QCOMPARE(dialog.save_delay_ms(), 400);
         QVERIFY(dialog.autostart->isChecked());

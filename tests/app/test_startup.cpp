@@ -8,8 +8,9 @@
 #include <system_error>
 
 #include "app/startup.h"
-#include "common/dialogs.h"
+#include "widgets/dialogs.h"
 #include "database/database.h"
+#include "common/paths.h"
 #include "logging_config.h"
 #include "support/log_capture.h"
 

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/note_fixture.h"
 #include "database/database.h"
 #include "support/log_capture.h"
 
@@ -88,14 +89,14 @@ private Q_SLOTS:
         QCOMPARE(notes[0].content, QString(""));
     }
 
-    void create_binds_values_by_column_name() {
+    void create_stores_every_field() {
         Database database(path());
-        const qint64 id = database.create_note(QVariantMap{{"x", 15},
-                                                           {"y", -7},
-                                                           {"width", 640},
-                                                           {"background_color", "#abcdef"},
-                                                           {"bold", true},
-                                                           {"opacity", 0.5}});
+        const qint64 id = database.create_note(note_with({{"x", 15},
+                                                          {"y", -7},
+                                                          {"width", 640},
+                                                          {"background_color", "#abcdef"},
+                                                          {"bold", true},
+                                                          {"opacity", 0.5}}));
         const auto note = database.get_note(id);
         QCOMPARE(note->x, 15);
         QCOMPARE(note->y, -7);
@@ -104,30 +105,6 @@ private Q_SLOTS:
         QCOMPARE(note->bold, true);
         QCOMPARE(note->opacity, 0.5);
         QCOMPARE(note->height, 300);
-    }
-
-    void unknown_columns_are_refused_before_the_engine_data() {
-        QTest::addColumn<QVariantMap>("fields");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("id") << QVariantMap{{"id", 5}, {"x", 1}}
-                            << QString("Неизвестные колонки заметки: id");
-        QTest::newRow("sorted") << QVariantMap{{"colour", "red"}, {"angle", 3}}
-                                << QString("Неизвестные колонки заметки: angle, colour");
-    }
-
-    void unknown_columns_are_refused_before_the_engine() {
-        QFETCH(QVariantMap, fields);
-        QFETCH(QString, message);
-        Database database(path());
-        try {
-            database.create_note(fields);
-            QFAIL("no error");
-        } catch (const std::invalid_argument& error) {
-            QCOMPARE(QString::fromUtf8(error.what()), message);
-        }
-        QVERIFY(database.get_all_notes().empty());
-        database.close();
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, database.create_note(fields));
     }
 
     void ids_are_never_reused_and_reads_come_in_id_order() {
@@ -210,7 +187,8 @@ private Q_SLOTS:
     void stored_value_that_is_no_number_fails_clearly() {
         Database database(path());
         const qint64 id = database.create_note();
-        database.create_note(QVariantMap{{"font_size", "large"}});
+        SQLite::Database(path().toStdString(), SQLite::OPEN_READWRITE)
+            .exec("INSERT INTO notes (font_size) VALUES ('large')");
         QVERIFY(database.get_note(id).has_value());
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, database.get_all_notes());
     }
@@ -346,7 +324,7 @@ private Q_SLOTS:
 
     void backup_to_replaces_a_foreign_database() {
         Database database(path());
-        database.create_note(QVariantMap{{"content", "mine"}});
+        database.create_note(note_with({{"content", "mine"}}));
         const QString foreign_path = _folder.filePath("foreign.db");
         SQLite::Database foreign(foreign_path.toStdString(),
                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -359,7 +337,7 @@ private Q_SLOTS:
 
     void a_copy_into_a_locked_database_fails_instead_of_stopping_halfway() {
         Database database(path());
-        database.create_note(QVariantMap{{"content", "mine"}});
+        database.create_note(note_with({{"content", "mine"}}));
         const QString target = _folder.filePath("locked.db");
         SQLite::Database holder(target.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         holder.exec("CREATE TABLE other (value TEXT)");

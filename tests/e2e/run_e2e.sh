@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real program in a private home under Xvfb with openbox and trayer, types into
-# its first note, creates a second one from the tray menu, ends it with SIGTERM and checks
+# its first note, starts it a second time (which must end at once), creates a second note from
+# the tray menu, ends it with SIGTERM and checks
 # from outside what it left: exit code, notes, backups and the log.
 set -euo pipefail
 program=$1
@@ -83,16 +84,12 @@ for attempt in 1 2 3; do
 done
 text_saved || fail "the autosave did not store the typed text: $(stored_contents)"
 
-# A second start runs beside the first on this system.
-"$program" >"$work/second.out" 2>&1 & second=$!; pids+=("$second")
-# shellcheck disable=SC2046  # one word per window id
-second_shows_note() { [ -n "$(notes_among $(xdotool search --onlyvisible --pid "$second"))" ]; }
-wait_for 20 second_shows_note || fail "the second instance showed no note"
-kill -0 "$second" 2>/dev/null || fail "the second instance did not keep running"
-kill -TERM "$second"
+# A second start while the first runs ends at once, silently, with code 0, and shows nothing.
 status=0
-wait "$second" || status=$?
-[ "$status" -eq 0 ] || fail "the second instance ended with $status after SIGTERM"
+timeout 20 "$program" >"$work/second.out" 2>&1 || status=$?
+[ "$status" -eq 0 ] || fail "the second instance ended with $status instead of 0"
+grep -q "Pinvora already running — second instance exits" "$data/logs/pinvora.log" ||
+  fail "the second instance did not log why it ended"
 
 # "+ Новая заметка" is the first entry of the tray menu; the menu is the window that appears,
 # not counting balloons and tool tips (the busy-hotkey balloon may come late on a slow machine).

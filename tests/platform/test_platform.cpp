@@ -5,14 +5,24 @@
 #include <string>
 #include <vector>
 
+#include <stdexcept>
+#include <system_error>
+#include <typeinfo>
+
 #include "platform/app_identity.h"
+#include "platform/autostart.h"
 #include "platform/hotkey_backend.h"
 #include "platform/single_instance.h"
-#include "platform/system.h"
+#include "platform/type_name.h"
 #include "platform/version_info.h"
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -49,17 +59,63 @@ TEST(SingleInstance, CloseIsIdempotent) {
     EXPECT_FALSE(checker.holds_handle());
 }
 
+TEST(TypeName, IsTheNameAReaderWrites) {
+    EXPECT_EQ(platform::readable_type_name(typeid(std::runtime_error)), "std::runtime_error");
+    EXPECT_EQ(platform::readable_type_name(typeid(std::system_error)), "std::system_error");
+}
+
 #ifndef _WIN32
-TEST(OtherSystems, ServicesReportThemselvesUnavailable) {
-    platform::SingleInstanceChecker first;
-    platform::SingleInstanceChecker second;
-    EXPECT_FALSE(first.is_running());
-    EXPECT_FALSE(second.is_running());
+TEST(OtherSystems, WindowsOnlyServicesReportThemselvesUnavailable) {
     EXPECT_EQ(platform::make_native_hotkey_backend(), nullptr);
     int not_a_message = 0;
     EXPECT_FALSE(platform::hotkey_id_from_native_message(&not_a_message).has_value());
     EXPECT_EQ(platform::file_version(L"/bin/sh"), "");
-    EXPECT_FALSE(platform::IS_WINDOWS);
+}
+
+TEST(SingleInstancePosix, ASecondCheckerIsRunningUntilTheFirstCloses) {
+    const std::string key = "pinvora_test_second_" + std::to_string(getpid());
+    platform::SingleInstanceChecker first(key);
+    EXPECT_FALSE(first.is_running());
+    EXPECT_TRUE(platform::SingleInstanceChecker(key).is_running());
+    first.close();
+    EXPECT_FALSE(platform::SingleInstanceChecker(key).is_running());
+}
+
+TEST(SingleInstancePosix, AKilledHolderLeavesNothingStuck) {
+    const std::string key = "pinvora_test_killed_" + std::to_string(getpid());
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        platform::SingleInstanceChecker checker(key);
+        const char byte = checker.is_running() ? 'n' : 'y';
+        [[maybe_unused]] const auto written = write(ready[1], &byte, 1);
+        pause();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 'y');
+    EXPECT_TRUE(platform::SingleInstanceChecker(key).is_running());
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_FALSE(platform::SingleInstanceChecker(key).is_running());
+    close(ready[0]);
+    close(ready[1]);
+}
+
+TEST(SingleInstancePosix, ALockFileOfAnotherUserIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    const std::string key = "pinvora_test_foreign_" + std::to_string(getpid());
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    const std::string path = (runtime != nullptr && runtime[0] == '/')
+                                 ? std::string(runtime) + "/" + key + ".lock"
+                                 : "/tmp/" + key + "-0.lock";
+    { platform::SingleInstanceChecker create(key); }
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    EXPECT_THROW(platform::SingleInstanceChecker{key}, std::system_error);
+    unlink(path.c_str());
 }
 #endif
 
@@ -364,6 +420,25 @@ INSTANTIATE_TEST_SUITE_P(KeySources, PressedHotkeyWin,
                              return test_info.param == KeySource::send_input ? "SendInput"
                                                                         : "XKeyboard";
                          });
+
+// The per-user Run key that starts programs at login.
+std::optional<std::wstring> run_key_value() {
+    wchar_t value[1024];
+    DWORD size = sizeof value;
+    const LONG result = RegGetValueW(HKEY_CURRENT_USER,
+                                     L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                                     L"Pinvora", RRF_RT_REG_SZ, nullptr, value, &size);
+    if (result != ERROR_SUCCESS) return std::nullopt;
+    return std::wstring(value);
+}
+
+TEST(AutostartWin, TheRunKeyValueIsWrittenAndRemoved) {
+    platform::write_autostart(true, L"C:/Program Files/Заметки/Pinvora.exe");
+    EXPECT_EQ(run_key_value(), L"\"C:\\Program Files\\Заметки\\Pinvora.exe\"");
+    platform::write_autostart(false, L"C:/Program Files/Заметки/Pinvora.exe");
+    EXPECT_FALSE(run_key_value().has_value());
+    EXPECT_NO_THROW(platform::write_autostart(false, L"C:/Pinvora.exe"));
+}
 
 TEST(VersionInfoWin, ReadsTheProgramsVersionResource) {
     EXPECT_EQ(platform::file_version(beside_own_executable(L"version_probe.exe")), "1.0.1.0");

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/text.h"
+#include "platform/key_codes.h"
 #include "services/hotkeys.h"
 #include "support/log_capture.h"
 
@@ -28,7 +29,7 @@ public:
     bool register_hotkey(int id, unsigned modifiers, unsigned virtual_key,
                          unsigned long& error) override {
         _journal->calls << QStringLiteral("register 0x%1").arg(id, 0, 16);
-        if (_journal->busy.contains({modifiers & ~MOD_NOREPEAT, virtual_key})) {
+        if (_journal->busy.contains({modifiers & ~platform::MODIFIER_NOREPEAT, virtual_key})) {
             error = ERROR_HOTKEY_ALREADY_REGISTERED;
             return false;
         }
@@ -87,25 +88,25 @@ private Q_SLOTS:
         QTest::addColumn<unsigned>("modifiers");
         QTest::addColumn<unsigned>("key");
         QTest::addColumn<QString>("canonical");
-        const unsigned ctrl_shift = MOD_CONTROL | MOD_SHIFT | MOD_NOREPEAT;
+        const unsigned ctrl_shift = platform::MODIFIER_CONTROL | platform::MODIFIER_SHIFT | platform::MODIFIER_NOREPEAT;
         QTest::newRow("canonical") << "Ctrl+Shift+N" << ctrl_shift << 78u << "Ctrl+Shift+N";
         QTest::newRow("lower case, blanks")
             << " ctrl + shift + n " << ctrl_shift << 78u << "Ctrl+Shift+N";
         QTest::newRow("other order") << "Shift+Ctrl+n" << ctrl_shift << 78u << "Ctrl+Shift+N";
         QTest::newRow("repeated modifier")
-            << "control+control+f5" << (MOD_CONTROL | MOD_NOREPEAT) << 116u << "Ctrl+F5";
+            << "control+control+f5" << (platform::MODIFIER_CONTROL | platform::MODIFIER_NOREPEAT) << 116u << "Ctrl+F5";
         QTest::newRow("win aliases")
-            << "meta+super+1" << (MOD_WIN | MOD_NOREPEAT) << 49u << "Win+1";
+            << "meta+super+1" << (platform::MODIFIER_WIN | platform::MODIFIER_NOREPEAT) << 49u << "Win+1";
         QTest::newRow("special key")
-            << "alt+PAGEUP" << (MOD_ALT | MOD_NOREPEAT) << 0x21u << "Alt+PageUp";
+            << "alt+PAGEUP" << (platform::MODIFIER_ALT | platform::MODIFIER_NOREPEAT) << 0x21u << "Alt+PageUp";
         QTest::newRow("all modifiers")
             << "Win+Shift+Alt+Ctrl+Delete"
-            << (MOD_CONTROL | MOD_ALT | MOD_SHIFT | MOD_WIN | MOD_NOREPEAT) << 0x2Eu
+            << (platform::MODIFIER_CONTROL | platform::MODIFIER_ALT | platform::MODIFIER_SHIFT | platform::MODIFIER_WIN | platform::MODIFIER_NOREPEAT) << 0x2Eu
             << "Ctrl+Alt+Shift+Win+Delete";
         QTest::newRow("empty pieces dropped")
-            << "Ctrl++F12" << (MOD_CONTROL | MOD_NOREPEAT) << 123u << "Ctrl+F12";
+            << "Ctrl++F12" << (platform::MODIFIER_CONTROL | platform::MODIFIER_NOREPEAT) << 123u << "Ctrl+F12";
         QTest::newRow("tab as blank")
-            << "Alt+\tspace" << (MOD_ALT | MOD_NOREPEAT) << 32u << "Alt+Space";
+            << "Alt+\tspace" << (platform::MODIFIER_ALT | platform::MODIFIER_NOREPEAT) << 32u << "Alt+Space";
     }
 
     void parses_valid_shortcuts() {
@@ -234,7 +235,7 @@ private Q_SLOTS:
 
     void ids_start_at_base_and_every_attempt_takes_one() {
         LogCapture log;
-        make_busy(MOD_CONTROL | MOD_SHIFT, 'H');
+        make_busy(platform::MODIFIER_CONTROL | platform::MODIFIER_SHIFT, 'H');
         QVERIFY(add("new_note", "Ctrl+Shift+N"));
         QVERIFY(!add("toggle_visibility", "Ctrl+Shift+H"));
         QVERIFY(!add("bad", "Hyper+X"));  // never reaches the system: takes no id
@@ -249,7 +250,7 @@ private Q_SLOTS:
     }
 
     void failed_lists_each_text_once() {
-        make_busy(MOD_ALT, 'B');
+        make_busy(platform::MODIFIER_ALT, 'B');
         for (int attempt = 0; attempt < 3; ++attempt) {
             QVERIFY(!add("busy", "Alt+B"));
             QVERIFY(!add("broken", "Alt+"));
@@ -271,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(second_calls, 1);
 
         // A replacement that fails still drops the old binding.
-        make_busy(MOD_CONTROL, 'J');
+        make_busy(platform::MODIFIER_CONTROL, 'J');
         QVERIFY(!add("search", "Ctrl+J"));
         QVERIFY(!_hotkeys->dispatch(0xB001));
         QVERIFY(_system->held.empty());
@@ -322,7 +323,7 @@ private Q_SLOTS:
 
     void ids_wrap_past_the_system_limit_skipping_held_ones() {
         QVERIFY(add("keep", "Ctrl+K"));  // holds 0xB000 throughout
-        make_busy(MOD_CONTROL, 'B');
+        make_busy(platform::MODIFIER_CONTROL, 'B');
         for (int id = 0xB001; id <= HOTKEY_ID_LAST; ++id) QVERIFY(!add("busy", "Ctrl+B"));
         QCOMPARE(_system->calls.last(), QString("register 0xbfff"));
 

@@ -1,7 +1,10 @@
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "services/note_manager.h"
+#include "app/note_manager.h"
+#include "services/placement.h"
 #include "support/log_capture.h"
 #include "support/note_fixture.h"
 #include "widgets/sticky_note.h"
@@ -17,7 +20,13 @@ class TestNoteManager : public QObject {
     std::unique_ptr<NoteManager> _manager;
 
     NoteManager& manager() { return *_manager; }
-    QList<qint64> visible() { return manager()._visible_ids(); }
+    QList<qint64> visible() {
+        QList<qint64> shown;
+        for (StickyNote* window : manager().windows.list()) {
+            if (window->isVisible()) shown << *window->note.id;
+        }
+        return shown;
+    }
     QList<qint64> ids() {
         QList<qint64> all;
         for (StickyNote* window : manager().windows.list()) all << *window->note.id;
@@ -26,7 +35,7 @@ class TestNoteManager : public QObject {
     // Opens `count` stored notes side by side, all shown.
     void load(int count) {
         for (int index = 0; index < count; ++index) {
-            _fixture->database->create_note({{"x", 10 + index * 200}, {"y", 10}, {"width", 190}});
+            _fixture->database->create_note(note_with({{"x", 10 + index * 200}, {"y", 10}, {"width", 190}}));
         }
         manager().load_all();
     }
@@ -115,8 +124,11 @@ private Q_SLOTS:
     }
 
     void new_notes_use_the_new_note_settings_at_a_free_place() {
-        _fixture->settings.set_note_defaults(
-            {{"background_color", "#a8e6cf"}, {"font_size", 30}, {"width", 200}, {"height", 160}});
+        _fixture->settings.set_note_defaults({.background_color = "#a8e6cf",
+                                              .text_color = DEFAULT_TEXT_COLOR,
+                                              .font_size = 30,
+                                              .width = 200,
+                                              .height = 160});
         QSignalSpy changed(&manager(), &NoteManager::notes_changed);
         StickyNote* first = manager().create_note();
         QCOMPARE(changed.size(), 1);
@@ -212,10 +224,10 @@ private Q_SLOTS:
     void import_keeps_visible_places_and_finds_free_ones() {
         QSignalSpy changed(&manager(), &NoteManager::notes_changed);
         const auto created = manager().import_notes({
-            {{"content", "placed"}, {"x", 420}, {"y", 500}},
-            {{"content", "no place"}},
-            {{"content", "off screen"}, {"x", 5000}, {"y", 100}},
-            {{"content", "mostly above"}, {"x", 100}, {"y", -10}},
+            {note_with({{"content", "placed"}, {"x", 420}, {"y", 500}}), true},
+            {note_with({{"content", "no place"}}), false},
+            {note_with({{"content", "off screen"}, {"x", 5000}, {"y", 100}}), true},
+            {note_with({{"content", "mostly above"}, {"x", 100}, {"y", -10}}), true},
         });
         QCOMPARE(created.size(), 4);
         QCOMPARE(changed.size(), 1);
@@ -226,8 +238,13 @@ private Q_SLOTS:
     }
 
     void import_skips_a_refused_record() {
+        // The engine itself refuses the second record, through a rule another program added.
+        SQLite::Database(_fixture->database->path().toStdString(), SQLite::OPEN_READWRITE)
+            .exec("CREATE TRIGGER refuse BEFORE INSERT ON notes WHEN NEW.content = 'refused' "
+                  "BEGIN SELECT RAISE(ABORT, 'refused'); END");
         LogCapture log;
-        const auto created = manager().import_notes({{{"content", "good"}}, {{"angle", 3}}});
+        const auto created = manager().import_notes(
+            {{note_with({{"content", "good"}}), false}, {note_with({{"content", "refused"}}), false}});
         QCOMPARE(created.size(), 1);
         QVERIFY(log.contains("Failed to import note from file"));
         QVERIFY(log.contains("Imported 1 notes"));

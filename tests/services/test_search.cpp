@@ -1,6 +1,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/note_fixture.h"
 #include "database/database.h"
 #include "services/search.h"
 #include "services/search_cache.h"
@@ -166,8 +167,8 @@ private Q_SLOTS:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         Database database(folder.filePath(QStringLiteral("notes.db")));
-        const qint64 first = database.create_note({{"content", "<p>старый текст</p>"}});
-        database.create_note({{"content", "<p>другое</p>"}});
+        const qint64 first = database.create_note(note_with({{"content", "<p>старый текст</p>"}}));
+        database.create_note(note_with({{"content", "<p>другое</p>"}}));
 
         NotesProvider provider = stored_notes_provider(database);
         PlainTextCache cache;
@@ -188,7 +189,7 @@ private Q_SLOTS:
 
         database.delete_note(first);
         QVERIFY(search(QStringLiteral("новый")).isEmpty());
-        const qint64 later = database.create_note({{"content", "новый"}});
+        const qint64 later = database.create_note(note_with({{"content", "новый"}}));
         QCOMPARE(ids_of(search(QStringLiteral("новый"))), QList<qint64>{later});
         database.close();
     }

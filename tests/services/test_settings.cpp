@@ -7,14 +7,18 @@
 #include <memory>
 #include <stdexcept>
 
-#include "services/desktop_autostart.h"
+#include "common/text.h"
+#include "platform/desktop_entry.h"
 #include "services/settings.h"
 #include "support/failing_autostart.h"
 #include "support/log_capture.h"
 
 namespace {
 
-// Settings whose system autostart entry cannot be written.
+QString autostart_file() {
+    return QString::fromStdU16String(platform::autostart_desktop_file().u16string());
+}
+
 QString entry_line(const QString& entry, const QString& key) {
     for (const QString& line : entry.split(u'\n')) {
         if (line.startsWith(key + u'=')) return line.mid(key.size() + 1);
@@ -43,7 +47,7 @@ private Q_SLOTS:
         _raw = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, ORG_NAME,
                                            APP_NAME);
         _raw->clear();
-        QFile::remove(autostart_desktop_file());
+        QFile::remove(autostart_file());
     }
 
     void empty_store_gives_defaults() {
@@ -52,12 +56,8 @@ private Q_SLOTS:
                                              {"toggle_visibility", "Ctrl+Shift+H"},
                                              {"search", "Ctrl+Shift+F"}};
         QCOMPARE(settings.hotkeys(), hotkeys);
-        const QVariantMap note{{"background_color", "#FFF4A8"},
-                               {"text_color", "#222222"},
-                               {"font_size", 18},
-                               {"width", 380},
-                               {"height", 300}};
-        QCOMPARE(settings.note_defaults(), note);
+        const NoteDefaults note{"#FFF4A8", "#222222", 18, 380, 300};
+        QVERIFY(settings.note_defaults() == note);
         QVERIFY(settings.confirm_delete());
         QCOMPARE(settings.save_delay_ms(), 400);
         QVERIFY(!settings.autostart_enabled());
@@ -142,19 +142,21 @@ private Q_SLOTS:
         QFETCH(QVariant, stored);
         QFETCH(QVariant, expected);
         _raw->setValue("note/" + name, stored);
-        const QVariantMap values = Settings().note_defaults();
-        QCOMPARE(values.size(), 5);
-        QCOMPARE(values.value(name), expected);
+        const NoteDefaults values = Settings().note_defaults();
+        const QMap<QString, QVariant> read{{"background_color", values.background_color},
+                                           {"text_color", values.text_color},
+                                           {"font_size", values.font_size},
+                                           {"width", values.width},
+                                           {"height", values.height}};
+        QCOMPARE(read.value(name), expected);
     }
 
-    void set_note_defaults_writes_known_names_unchecked() {
+    void set_note_defaults_writes_unchecked() {
         Settings settings;
-        settings.set_note_defaults(
-            {{"font_size", 7}, {"shape", "round"}, {"background_color", "#abcdef"}});
+        settings.set_note_defaults({.background_color = "#abcdef", .font_size = 7});
         QCOMPARE(_raw->value("note/font_size").toInt(), 7);
-        QVERIFY(!_raw->contains("note/shape"));
-        QCOMPARE(settings.note_defaults().value("font_size"), QVariant(18));
-        QCOMPARE(settings.note_defaults().value("background_color"), QVariant("#abcdef"));
+        QCOMPARE(settings.note_defaults().font_size, 18);
+        QCOMPARE(settings.note_defaults().background_color, QString("#abcdef"));
     }
 
     void save_delay_data() {
@@ -210,7 +212,7 @@ private Q_SLOTS:
 
     void autostart_entry_written_and_removed() {
         LogCapture log;
-        const QString file = autostart_desktop_file();
+        const QString file = autostart_file();
         QCOMPARE(file, _config.path() + "/autostart/Pinvora.desktop");
         Settings settings;
 
@@ -224,7 +226,8 @@ private Q_SLOTS:
         QCOMPARE(entry_line(entry, "Type"), QString("Application"));
         QCOMPARE(entry_line(entry, "Name"), QString("Pinvora"));
         QCOMPARE(entry_line(entry, "Exec"),
-                 desktop_exec_value(QCoreApplication::applicationFilePath()));
+                 from_utf8(platform::desktop_exec_value(
+                     to_utf8(QCoreApplication::applicationFilePath()))));
 
         settings.set_autostart(false);
         QVERIFY(!QFile::exists(file));
@@ -256,8 +259,9 @@ private Q_SLOTS:
     void desktop_exec_quoting() {
         QFETCH(QString, program);
         QFETCH(QString, exec);
-        QCOMPARE(desktop_exec_value(program), exec);
-        QCOMPARE(entry_line(autostart_desktop_entry(program), "Exec"), exec);
+        QCOMPARE(from_utf8(platform::desktop_exec_value(to_utf8(program))), exec);
+        QCOMPARE(entry_line(from_utf8(platform::autostart_desktop_entry(to_utf8(program))), "Exec"),
+                 exec);
     }
 
     void failing_entry_removes_flag_and_rethrows() {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "support/note_fixture.h"
 #include "database/database.h"
 #include "services/transfer.h"
 
@@ -61,10 +62,20 @@ QByteArray document_with_notes(const QByteArray& notes) {
     return json("{'format': 'pinvora-notes', 'version': 1, 'notes': ") + notes + "}";
 }
 
-QVariantMap one_note(const QByteArray& element) {
-    const auto records = parse_export_bytes(document_with_notes("[" + element + "]"));
-    return records.at(0);
+// Every field of a record by name, so records compare and print field by field.
+QVariantMap fields_of(const Note& note) {
+    QVariantMap fields;
+    for_each_field(note, [&fields](const char* name, const auto& value) {
+        fields.insert(QLatin1String(name), QVariant::fromValue(value));
+    });
+    return fields;
 }
+
+ImportedNote one_record(const QByteArray& element) {
+    return parse_export_bytes(document_with_notes("[" + element + "]")).at(0);
+}
+
+QVariantMap one_note(const QByteArray& element) { return fields_of(one_record(element).note); }
 
 int note_count(const QString& path) {
     SQLite::Database copy(path.toStdString(), SQLite::OPEN_READONLY);
@@ -105,19 +116,8 @@ private Q_SLOTS:
         const auto records = read_export_file(path);
         QCOMPARE(records.size(), notes.size());
         for (std::size_t i = 0; i < notes.size(); ++i) {
-            const Note& note = notes[i];
-            const QVariantMap& record = records[i];
-            QCOMPARE(record.size(), qsizetype(EXPORT_FIELDS.size()));
-            QCOMPARE(record.value("content").toString(), note.content);
-            QCOMPARE(record.value("background_color").toString(), note.background_color);
-            QCOMPARE(record.value("text_color").toString(), note.text_color);
-            QCOMPARE(record.value("font_size").toInt(), note.font_size);
-            QCOMPARE(record.value("bold").toBool(), note.bold);
-            QCOMPARE(record.value("opacity").toDouble(), note.opacity);
-            QCOMPARE(record.value("x").toInt(), note.x);
-            QCOMPARE(record.value("y").toInt(), note.y);
-            QCOMPARE(record.value("width").toInt(), note.width);
-            QCOMPARE(record.value("height").toInt(), note.height);
+            QCOMPARE(fields_of(records[i].note), fields_of(notes[i]));
+            QVERIFY(records[i].has_place);
         }
     }
 
@@ -325,11 +325,13 @@ private Q_SLOTS:
         QCOMPARE(rejection_of(document_with_notes("[" + element + "]")), message);
     }
 
-    void empty_and_unknown_members_give_only_empty_content() {
-        const QVariantMap expected{{QStringLiteral("content"), QStringLiteral("")}};
-        QCOMPARE(one_note("{}"), expected);
+    void empty_and_unknown_members_give_a_fresh_note_without_place() {
+        QCOMPARE(one_note("{}"), fields_of(Note{}));
         QCOMPARE(one_note(json("{'id': 7, 'x': null, 'content': null, 'colour': '#fff'}")),
-                 expected);
+                 fields_of(Note{}));
+        QVERIFY(!one_record("{}").has_place);
+        QVERIFY(!one_record(json("{'x': 5}")).has_place);
+        QVERIFY(one_record(json("{'x': 5, 'y': 0}")).has_place);
     }
 
     void card_text_data() {
@@ -419,7 +421,7 @@ private Q_SLOTS:
 
     void database_copy_replaces_the_file() {
         Database database(file_in(QStringLiteral("notes.db")));
-        database.create_note({{QStringLiteral("content"), QStringLiteral("раз")}});
+        database.create_note(note_with({{QStringLiteral("content"), QStringLiteral("раз")}}));
         database.create_note();
         const QString copy = file_in(QStringLiteral("copy.db"));
         {
@@ -443,7 +445,7 @@ private Q_SLOTS:
     void database_copy_failures_pass_on() {
         QFETCH(QString, target);
         Database database(file_in(QStringLiteral("notes.db")));
-        database.create_note({{QStringLiteral("content"), QStringLiteral("раз")}});
+        database.create_note(note_with({{QStringLiteral("content"), QStringLiteral("раз")}}));
         const QString text_file = file_in(QStringLiteral("text.db"));
         const QByteArray text(4096, 'x');
         write_file(text_file, text);

@@ -26,13 +26,10 @@ private Q_SLOTS:
         QCOMPARE(first.pixelColor(44, 52).name(), QString("#ffd55e"));  // the short last line
     }
 
-    void the_icon_file_holds_every_size() {
-        const QByteArray bytes = app_icon_file_bytes();
-        QVERIFY(!bytes.isEmpty());
-        QFile file(icon_path());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
+    void the_built_icon_file_holds_every_size() {
+        // The file the build drew beside the program, copied to where this test looks for it.
+        QFile::remove(icon_path());
+        QVERIFY(QFile::copy(QStringLiteral(PINVORA_BUILT_ICON), icon_path()));
         QImageReader reader(icon_path());
         QList<int> sizes;
         for (int index = 0; index < reader.imageCount(); ++index) {

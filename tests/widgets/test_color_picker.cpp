@@ -67,7 +67,7 @@ private Q_SLOTS:
         ColorPicker picker;
         const QList<QPushButton*> swatches = picker.swatch_buttons();
         const auto inner_border = [&](int index) {
-            return swatches[index]->grab().toImage().pixelColor(1, SWATCH_SIZE / 2);
+            return swatches[index]->grab().toImage().pixelColor(1, ColorPicker::SWATCH_SIZE / 2);
         };
         const QColor dark(QStringLiteral("#1a1a1a"));
         picker.set_current(QColor(BACKGROUND_SWATCHES[0]));
@@ -173,7 +173,7 @@ private Q_SLOTS:
     void swatch_tooltip_is_upper_case() {
         const std::unique_ptr<QPushButton> swatch(make_swatch(QStringLiteral("#ffd55e")));
         QCOMPARE(swatch->toolTip(), QStringLiteral("#FFD55E"));
-        QCOMPARE(swatch->size(), QSize(SWATCH_SIZE, SWATCH_SIZE));
+        QCOMPARE(swatch->size(), QSize(ColorPicker::SWATCH_SIZE, ColorPicker::SWATCH_SIZE));
         QVERIFY(swatch->parent() == nullptr);
     }
 };

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "services/note_manager.h"
+#include "app/note_manager.h"
 #include "support/note_fixture.h"
 #include "support/offscreen_screens.h"
 #include "widgets/sticky_note.h"
@@ -49,7 +49,7 @@ private Q_SLOTS:
 
     void a_removed_monitor_brings_its_notes_back() {
         NoteManager manager(*_fixture->database, nullptr, &_fixture->settings);
-        _fixture->database->create_note({{"x", 1000}, {"y", 200}});
+        _fixture->database->create_note(note_with({{"x", 1000}, {"y", 200}}));
         manager.load_all();
         StickyNote* window = manager.windows.list().front();
         QCOMPARE(window->pos(), QPoint(1000, 200));
@@ -61,7 +61,7 @@ private Q_SLOTS:
 
     void a_shrunken_work_area_brings_its_notes_back() {
         NoteManager manager(*_fixture->database, nullptr, &_fixture->settings);
-        _fixture->database->create_note({{"x", 450}, {"y", 250}});
+        _fixture->database->create_note(note_with({{"x", 450}, {"y", 250}}));
         manager.load_all();
         StickyNote* window = manager.windows.list().front();
         QVERIFY(change_offscreen_screens(

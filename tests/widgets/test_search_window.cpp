@@ -156,10 +156,10 @@ private Q_SLOTS:
         QCOMPARE(marks.size(), 2);
         for (const QTextEdit::ExtraSelection& mark : marks) {
             QCOMPARE(mark.cursor.selectedText(), QStringLiteral("кот"));
-            QCOMPARE(mark.format.background().color(), QColor(HIGHLIGHT_COLOR));
+            QCOMPARE(mark.format.background().color(), QColor(SearchWindow::HIGHLIGHT_COLOR));
             QCOMPARE(mark.format.properties().size(), 1);
         }
-        QVERIFY(!editor.toHtml().contains(HIGHLIGHT_COLOR, Qt::CaseInsensitive));
+        QVERIFY(!editor.toHtml().contains(SearchWindow::HIGHLIGHT_COLOR, Qt::CaseInsensitive));
 
         QCOMPARE(apply_highlight(&editor, QStringLiteral("к(т"), true), 0);
         QVERIFY(editor.extraSelections().isEmpty());

@@ -6,7 +6,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
-#include "common/dialogs.h"
+#include "widgets/dialogs.h"
 #include "support/log_capture.h"
 #include "support/note_fixture.h"
 #include "widgets/sticky_note.h"

@@ -4,6 +4,8 @@
 #include "support/note_fixture.h"
 #include "widgets/sticky_note.h"
 
+using namespace note_edges;
+
 class TestStickyNoteGeometry : public QObject {
     Q_OBJECT
 

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <memory>
 
+#include "services/placement.h"
 #include "widgets/color_picker.h"
 #include "widgets/toolbar.h"
 

@@ -1,4 +1,4 @@
-#include "services/note_manager.h"
+#include "app/note_manager.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -8,46 +8,17 @@
 
 #include "database/database.h"
 #include "logging_config.h"
+#include "services/placement.h"
 #include "services/settings.h"
 #include "widgets/sticky_note.h"
 
 namespace {
 
-std::shared_ptr<spdlog::logger> log() { return get_logger("services.note_manager"); }
-
-int positive_mod(int value, int modulus) {
-    const int remainder = value % modulus;
-    return remainder < 0 ? remainder + modulus : remainder;
-}
+const ModuleLogger logger{"app.note_manager"};
 
 QRect record_rect(const Note& note) { return QRect(note.x, note.y, note.width, note.height); }
 
 }  // namespace
-
-QPoint cascade_position(const QList<QRect>& occupied, int width, int height, const QRect& area,
-                        QPoint start, int step, int limit) {
-    const int span_x = std::max(1, area.width() - width);
-    const int span_y = std::max(1, area.height() - height);
-    const int x0 = std::min(std::max(start.x(), area.left()), area.left() + span_x);
-    const int y0 = std::min(std::max(start.y(), area.top()), area.top() + span_y);
-    QPoint candidate;
-    for (int index = 0; index < limit; ++index) {
-        const int offset = index * step;
-        candidate = QPoint(area.left() + positive_mod(x0 - area.left() + offset, span_x),
-                           area.top() + positive_mod(y0 - area.top() + offset, span_y));
-        const QRect placed(candidate, QSize(width, height));
-        const bool free = std::none_of(occupied.begin(), occupied.end(), [&](const QRect& other) {
-            return rects_overlap(placed, other);
-        });
-        if (free) return candidate;
-    }
-    return candidate;
-}
-
-bool rects_overlap(const QRect& a, const QRect& b) {
-    return a.x() < b.x() + b.width() && b.x() < a.x() + a.width() && a.y() < b.y() + b.height() &&
-           b.y() < a.y() + a.height();
-}
 
 QString plural_notes(qint64 count) {
     const qint64 n = count < 0 ? -count : count;
@@ -100,11 +71,7 @@ void NoteManager::_watch_screen(QScreen* screen) {
 }
 
 void NoteManager::_recheck_visible_notes() {
-    for (StickyNote* window : windows.list()) {
-        if (window->isVisible() && !window->moving() && !window->resizing()) {
-            window->_ensure_on_screen();
-        }
-    }
+    for (StickyNote* window : windows.list()) window->screens_changed();
 }
 
 void NoteManager::load_all() {
@@ -119,7 +86,7 @@ StickyNote* NoteManager::_open_window(const Note& note, bool show) {
     connect(window, &StickyNote::delete_requested, this, &NoteManager::delete_window);
     // The note's own "+" button: a failure is logged, never left to the event loop.
     connect(window, &StickyNote::new_note_requested, this, [this] {
-        run_logged(*log(), "Failed to create note", [this] { create_note(); });
+        run_logged(*logger, "Failed to create note", [this] { create_note(); });
     });
     windows.insert(note.id.value_or(-1), window);
     if (show) window->show();
@@ -127,8 +94,7 @@ StickyNote* NoteManager::_open_window(const Note& note, bool show) {
 }
 
 QPoint NoteManager::_free_position(int width, int height) const {
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    QScreen* screen = screen_at_or_primary(QCursor::pos());
     const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
     QList<QRect> occupied;
     for (StickyNote* window : windows.list()) {
@@ -138,11 +104,10 @@ QPoint NoteManager::_free_position(int width, int height) const {
 }
 
 StickyNote* NoteManager::create_note() {
-    QVariantMap fields = settings->note_defaults();
-    const QPoint place =
-        _free_position(fields.value("width").toInt(), fields.value("height").toInt());
-    fields.insert("x", place.x());
-    fields.insert("y", place.y());
+    Note fields = settings->note_defaults().new_note();
+    const QPoint place = _free_position(fields.width, fields.height);
+    fields.x = place.x();
+    fields.y = place.y();
     const qint64 id = database.create_note(fields);
     const std::optional<Note> note = database.get_note(id);
     if (!note) throw std::runtime_error("created note " + std::to_string(id) + " is missing");
@@ -152,38 +117,37 @@ StickyNote* NoteManager::create_note() {
     return window;
 }
 
-bool NoteManager::_position_visible(const QVariant& x, const QVariant& y, int width,
-                                    int height) {
-    if (!x.isValid() || x.isNull() || !y.isValid() || y.isNull()) return false;
-    const QRect wanted(x.toInt(), y.toInt(), width, height);
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (shows_enough_in(wanted, screen->availableGeometry(), MIN_VISIBLE_HEIGHT)) return true;
-    }
-    return false;
+bool NoteManager::_position_visible(const ImportedNote& record) {
+    if (!record.has_place) return false;
+    const Note& note = record.note;
+    const QRect wanted(note.x, note.y, note.width, note.height);
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(), [&wanted](const QScreen* screen) {
+        return shows_enough_in(wanted, screen->availableGeometry(), MIN_VISIBLE_HEIGHT);
+    });
 }
 
-QList<StickyNote*> NoteManager::import_notes(const std::vector<QVariantMap>& records) {
+QList<StickyNote*> NoteManager::import_notes(const std::vector<ImportedNote>& records) {
     QList<StickyNote*> created;
-    for (QVariantMap fields : records) {
-        const int width = fields.value("width", DEFAULT_WIDTH).toInt();
-        const int height = fields.value("height", DEFAULT_HEIGHT).toInt();
-        if (!_position_visible(fields.value("x"), fields.value("y"), width, height)) {
-            const QPoint place = _free_position(width, height);
-            fields.insert("x", place.x());
-            fields.insert("y", place.y());
+    for (const ImportedNote& record : records) {
+        Note fields = record.note;
+        if (!_position_visible(record)) {
+            const QPoint place = _free_position(fields.width, fields.height);
+            fields.x = place.x();
+            fields.y = place.y();
         }
         qint64 id = 0;
         try {
             id = database.create_note(fields);
         } catch (const std::exception& error) {
-            log_exception(*log(), "Failed to import note from file", error);
+            log_exception(*logger, "Failed to import note from file", error);
             continue;
         }
         const std::optional<Note> note = database.get_note(id);
         if (!note) throw std::runtime_error("imported note " + std::to_string(id) + " is missing");
         created << _open_window(*note, true);
     }
-    log()->info("Imported {} notes", created.size());
+    logger->info("Imported {} notes", created.size());
     if (!created.isEmpty()) Q_EMIT notes_changed();
     return created;
 }
@@ -193,7 +157,7 @@ void NoteManager::delete_window(StickyNote* window) {
     try {
         database.delete_note(id);
     } catch (const std::exception& error) {
-        log_exception(*log(), "Failed to delete note id=" + std::to_string(id) + " from database",
+        log_exception(*logger, "Failed to delete note id=" + std::to_string(id) + " from database",
                       error);
         return;
     }
@@ -201,6 +165,17 @@ void NoteManager::delete_window(StickyNote* window) {
     window->close();
     window->deleteLater();
     Q_EMIT notes_changed();
+}
+
+StickyNote* NoteManager::window_for(qint64 id) {
+    if (StickyNote* window = windows.value(id)) return window;
+    const std::optional<Note> note = database.get_note(id);
+    return note ? _open_window(*note, true) : nullptr;
+}
+
+bool NoteManager::any_visible() const {
+    const auto& all = windows.list();
+    return std::any_of(all.begin(), all.end(), [](StickyNote* window) { return window->isVisible(); });
 }
 
 QList<qint64> NoteManager::_visible_ids() const {

@@ -4,29 +4,17 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
-#include <QRect>
-#include <QVariantMap>
 #include <memory>
 #include <vector>
 
 #include "models/note.h"
+#include "services/transfer.h"
 
 class Database;
 class QScreen;
 class Settings;
 class StickyNote;
 
-inline constexpr int CASCADE_STEP = 28;
-inline constexpr int CASCADE_LIMIT = 60;
-inline constexpr QPoint CASCADE_START{120, 120};
-
-// The top-left corner for a new note of `width` × `height` in `area`: the first candidate of a
-// diagonal cascade that overlaps none of `occupied`, or the last candidate when all do.
-QPoint cascade_position(const QList<QRect>& occupied, int width, int height, const QRect& area,
-                        QPoint start = CASCADE_START, int step = CASCADE_STEP,
-                        int limit = CASCADE_LIMIT);
-// Whether two rectangles share a pixel (touching edges do not).
-bool rects_overlap(const QRect& a, const QRect& b);
 // The Russian word for "note" inflected for `count`.
 QString plural_notes(qint64 count);
 // The tray's caption of a note count: "Pinvora — 3 заметки".
@@ -64,23 +52,27 @@ public:
 
     void load_all();
     StickyNote* create_note();
-    QList<StickyNote*> import_notes(const std::vector<QVariantMap>& records);
+    QList<StickyNote*> import_notes(const std::vector<ImportedNote>& records);
     void delete_window(StickyNote* window);
     void show_one();
     void hide_all();
     void show_all();
     void close_all();
-    StickyNote* _open_window(const Note& note, bool show);
-    QList<qint64> _visible_ids() const;
-    QPoint _free_position(int width, int height) const;
-    static bool _position_visible(const QVariant& x, const QVariant& y, int width, int height);
-    // Puts every visible note back on a screen, for example after a monitor went away.
-    void _recheck_visible_notes();
+    // The window of a stored note, opened (and shown) when the manager has none yet; null when
+    // the store holds no such note.
+    StickyNote* window_for(qint64 id);
+    bool any_visible() const;
 
 Q_SIGNALS:
     void notes_changed();
 
 private:
+    StickyNote* _open_window(const Note& note, bool show);
+    QList<qint64> _visible_ids() const;
+    QPoint _free_position(int width, int height) const;
+    static bool _position_visible(const ImportedNote& record);
+    // Puts every visible note back on a screen, for example after a monitor went away.
+    void _recheck_visible_notes();
     void _watch_screen(QScreen* screen);
     static void _raise_window(StickyNote* window);
 

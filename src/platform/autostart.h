@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+
+namespace platform {
+
+// The name under which the program starts at login.
+inline constexpr const char* AUTOSTART_NAME = "Pinvora";
+
+// Makes the system start `program` at login, or stops it doing so. Windows: the value
+// AUTOSTART_NAME in the per-user Run key holds the program's path in quotes. Elsewhere: a desktop
+// entry (desktop_entry.h) in the user's autostart folder, written whole or not at all. Taking
+// away what is not there is no failure. Throws std::runtime_error naming the place otherwise.
+void write_autostart(bool enabled, const std::filesystem::path& program);
+
+}  // namespace platform
