@@ -11,7 +11,8 @@ QString kilobyte_of_html(int index) {
     QString html = QStringLiteral(
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\"><html><head><meta name=\"qrichtext\" "
         "content=\"1\" /></head><body style=\"font-size:18pt;\"><p>");
-    while (html.size() < 1000) html += QStringLiteral("Заметка %1: купить молоко, хлеб. ").arg(index);
+    while (html.size() < 1000)
+        html += QStringLiteral("Заметка %1: купить молоко, хлеб. ").arg(index);
     return html + QStringLiteral("</p></body></html>");
 }
 

@@ -17,7 +17,9 @@
 
 namespace {
 
-QApplication& application() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
+QApplication& application() {
+    return *static_cast<QApplication*>(QCoreApplication::instance());
+}
 
 double resident_megabytes() {
     std::ifstream status("/proc/self/status");
@@ -71,7 +73,8 @@ void start_up(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(start_up)->Arg(50)->Arg(200)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(start_up)->Arg(50)->Arg(200)->UseManualTime()->Iterations(5)->Unit(
+    benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -14,3 +14,9 @@ function(pinvora_set_warnings target)
     endif()
   endif()
 endfunction()
+
+# The program's own code turns no 8-bit text into Qt text or back without saying which
+# encoding: literals are QStringLiteral / u"…" / QLatin1String, UTF-8 crosses at one helper.
+function(pinvora_set_strict_text target)
+  target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
+endfunction()

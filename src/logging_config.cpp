@@ -39,11 +39,16 @@ private:
     static std::string_view level_name(spdlog::level::level_enum level) {
         switch (level) {
             case spdlog::level::trace:
-            case spdlog::level::debug: return "DEBUG";
-            case spdlog::level::info: return "INFO";
-            case spdlog::level::warn: return "WARNING";
-            case spdlog::level::err: return "ERROR";
-            default: return "CRITICAL";
+            case spdlog::level::debug:
+                return "DEBUG";
+            case spdlog::level::info:
+                return "INFO";
+            case spdlog::level::warn:
+                return "WARNING";
+            case spdlog::level::err:
+                return "ERROR";
+            default:
+                return "CRITICAL";
         }
     }
 };
@@ -128,8 +133,8 @@ void attach_file_handler(spdlog::sinks::dist_sink_mt& root) {
     try {
         const std::filesystem::path folder = to_fs_path(logs_dir());
         std::filesystem::create_directories(folder);
-        auto sink = std::make_shared<RotatingFileSink>(folder / LOG_FILE_NAME, MAX_LOG_BYTES,
-                                                       BACKUP_COUNT);
+        auto sink =
+            std::make_shared<RotatingFileSink>(folder / LOG_FILE_NAME, MAX_LOG_BYTES, BACKUP_COUNT);
         sink->set_formatter(make_record_formatter());
         root.add_sink(sink);
     } catch (const std::exception& error) {
@@ -141,7 +146,9 @@ void attach_file_handler(spdlog::sinks::dist_sink_mt& root) {
 
 }  // namespace
 
-QString logs_dir() { return data_dir() + "/logs"; }
+QString logs_dir() {
+    return data_dir() + QStringLiteral("/logs");
+}
 
 void setup_logging(spdlog::level::level_enum level) {
     static bool configured = false;
@@ -157,9 +164,13 @@ void setup_logging(spdlog::level::level_enum level) {
     }
 }
 
-void add_log_handler(const spdlog::sink_ptr& sink) { root_sink()->add_sink(sink); }
+void add_log_handler(const spdlog::sink_ptr& sink) {
+    root_sink()->add_sink(sink);
+}
 
-void remove_log_handler(const spdlog::sink_ptr& sink) { root_sink()->remove_sink(sink); }
+void remove_log_handler(const spdlog::sink_ptr& sink) {
+    root_sink()->remove_sink(sink);
+}
 
 std::shared_ptr<spdlog::logger> get_logger(const std::string& name) {
     auto root = root_sink();

@@ -1,8 +1,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "logging_config.h"
@@ -42,9 +42,8 @@ private Q_SLOTS:
     void errors_carry_the_exception_on_the_next_line() {
         setup_logging();
         auto logger = get_logger("tests.logging");
-        const bool completed = run_logged(*logger, "Failed to do the thing", [] {
-            throw std::invalid_argument("bad value");
-        });
+        const bool completed = run_logged(*logger, "Failed to do the thing",
+                                          [] { throw std::invalid_argument("bad value"); });
         QVERIFY(!completed);
         const QStringList lines = log_lines(log_path());
         const int at = lines.indexOf(QRegularExpression(".* - ERROR - Failed to do the thing$"));

@@ -6,11 +6,11 @@
 #include <QSocketNotifier>
 #include <type_traits>
 
-#include "widgets/dialogs.h"
 #include "common/text.h"
 #include "logging_config.h"
 #include "platform/termination_signals.h"
 #include "widgets/app_icon.h"
+#include "widgets/dialogs.h"
 #include "widgets/search_window.h"
 #include "widgets/sticky_note.h"
 
@@ -19,7 +19,9 @@ const ModuleLogger logger{"app.app"};
 }  // namespace
 
 App::App(QApplication& application, std::unique_ptr<platform::HotkeyBackend> backend)
-    : app(application), database(), manager(database, nullptr, &settings),
+    : app(application),
+      database(),
+      manager(database, nullptr, &settings),
       hotkeys(nullptr, std::move(backend)) {}
 
 App::~App() = default;
@@ -141,7 +143,7 @@ void App::_toggle_all_notes_visibility() {
 }
 
 void App::_notify(const QString& title, const QString& message) {
-    logger->info("{}: {}", title, QString(message).replace('\n', ' '));
+    logger->info("{}: {}", title, QString(message).replace(u'\n', u' '));
     if (tray && QSystemTrayIcon::isSystemTrayAvailable()) {
         tray->showMessage(QStringLiteral("Pinvora — ") + title, message,
                           QSystemTrayIcon::Information, 5000);
@@ -159,8 +161,8 @@ void App::_save_all() {
             return;
         } catch (const std::exception& error) {
             log_exception(*logger,
-                          "Failed to save note id=" +
-                              std::to_string(window->note.id.value_or(-1)) + " on quit",
+                          "Failed to save note id=" + std::to_string(window->note.id.value_or(-1)) +
+                              " on quit",
                           error);
         }
     }

@@ -11,7 +11,7 @@ const ModuleLogger logger{"app.app"};
 }  // namespace
 
 QString menu_label(const QString& text, const QString& shortcut) {
-    return shortcut.isEmpty() ? text : text + '\t' + shortcut;
+    return shortcut.isEmpty() ? text : text + u'\t' + shortcut;
 }
 
 void App::apply_hotkeys(const std::optional<QMap<QString, QString>>& mapping) {
@@ -51,7 +51,7 @@ std::function<void()> App::_callback_for(const QString& action) {
 
 void App::_warn_failed_hotkeys() {
     if (hotkeys.failed.isEmpty()) return;
-    const QString busy = hotkeys.failed.join(", ");
+    const QString busy = hotkeys.failed.join(QStringLiteral(", "));
     logger->warn("Some hotkeys are busy: {}", busy);
     if (!tray || !QSystemTrayIcon::isSystemTrayAvailable()) return;
     tray->showMessage(QStringLiteral("Pinvora"),

@@ -1,8 +1,8 @@
 // The settings dialog and the About window, opened from the tray.
-#include "widgets/about_dialog.h"
 #include "app/app.h"
 #include "app/settings_dialog.h"
 #include "logging_config.h"
+#include "widgets/about_dialog.h"
 #include "widgets/sticky_note.h"
 
 namespace {
@@ -25,10 +25,10 @@ void App::_apply_save_delay() {
     const int delay = settings.save_delay_ms();
     const std::vector<StickyNote*> snapshot = manager.windows.list();
     for (StickyNote* window : snapshot) {
-        run_logged(*logger,
-                   "Failed to apply save delay to note id=" +
-                       std::to_string(window->note.id.value_or(-1)),
-                   [&] { window->set_save_delay(delay); });
+        run_logged(
+            *logger,
+            "Failed to apply save delay to note id=" + std::to_string(window->note.id.value_or(-1)),
+            [&] { window->set_save_delay(delay); });
     }
 }
 

@@ -1,9 +1,9 @@
 // Export to JSON and HTML, import from JSON, and the copy of the database.
 #include "app/app.h"
-#include "widgets/dialogs.h"
 #include "common/text.h"
 #include "logging_config.h"
 #include "services/transfer.h"
+#include "widgets/dialogs.h"
 
 namespace {
 const ModuleLogger logger{"app.app"};
@@ -37,17 +37,18 @@ void App::_export_text(const QString& caption, const QString& extension, const Q
         write_text(path, build(*notes));
     } catch (const std::exception& error) {
         log_exception(*logger, "Failed to export notes to " + path.toStdString(), error);
-        dialogs::warn(nullptr, EXPORT_TITLE,
-                      QStringLiteral("Не удалось сохранить файл:\n%1").arg(from_utf8(error.what())));
+        dialogs::warn(
+            nullptr, EXPORT_TITLE,
+            QStringLiteral("Не удалось сохранить файл:\n%1").arg(from_utf8(error.what())));
         return;
     }
-    _notify(EXPORT_TITLE,
-            QStringLiteral("Сохранено заметок: %1\n%2").arg(notes->size()).arg(path));
+    _notify(EXPORT_TITLE, QStringLiteral("Сохранено заметок: %1\n%2").arg(notes->size()).arg(path));
 }
 
 void App::_export_json() {
-    _export_text(EXPORT_TITLE, QStringLiteral("json"), NOTES_FILTERS,
-                 [](const std::vector<Note>& notes) { return export_json_text(build_export(notes)); });
+    _export_text(
+        EXPORT_TITLE, QStringLiteral("json"), NOTES_FILTERS,
+        [](const std::vector<Note>& notes) { return export_json_text(build_export(notes)); });
 }
 
 void App::_export_html() {
@@ -82,9 +83,8 @@ void App::_import_json() {
 }
 
 void App::_backup_database() {
-    const QString path =
-        _ask_save_path(BACKUP_TITLE, default_export_name(QStringLiteral("db")),
-                       QStringLiteral("База данных SQLite (*.db);;Все файлы (*)"));
+    const QString path = _ask_save_path(BACKUP_TITLE, default_export_name(QStringLiteral("db")),
+                                        QStringLiteral("База данных SQLite (*.db);;Все файлы (*)"));
     if (path.isEmpty()) return;
     try {
         backup_database(database, path);

@@ -16,7 +16,9 @@ namespace {
 
 const ModuleLogger logger{"app.note_manager"};
 
-QRect record_rect(const Note& note) { return QRect(note.x, note.y, note.width, note.height); }
+QRect record_rect(const Note& note) {
+    return QRect(note.x, note.y, note.width, note.height);
+}
 
 }  // namespace
 
@@ -33,9 +35,13 @@ QString notes_count_label(qint64 count) {
     return QStringLiteral("Pinvora — %1 %2").arg(count).arg(plural_notes(count));
 }
 
-bool NoteWindows::contains(qint64 id) const { return _by_id.contains(id); }
+bool NoteWindows::contains(qint64 id) const {
+    return _by_id.contains(id);
+}
 
-StickyNote* NoteWindows::value(qint64 id) const { return _by_id.value(id, nullptr); }
+StickyNote* NoteWindows::value(qint64 id) const {
+    return _by_id.value(id, nullptr);
+}
 
 void NoteWindows::insert(qint64 id, StickyNote* window) {
     remove(id);
@@ -57,17 +63,17 @@ NoteManager::NoteManager(Database& store, QObject* parent, Settings* shared_sett
     for (QScreen* screen : QGuiApplication::screens()) _watch_screen(screen);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, &NoteManager::_watch_screen);
     // Deferred, so the check sees the screen list after the change has settled.
-    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] {
-        QTimer::singleShot(0, this, &NoteManager::_recheck_visible_notes);
-    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this,
+            [this] { QTimer::singleShot(0, this, &NoteManager::_recheck_visible_notes); });
 }
 
 // The note windows are top-level windows without a parent: the manager owns them.
-NoteManager::~NoteManager() { qDeleteAll(windows.list()); }
+NoteManager::~NoteManager() {
+    qDeleteAll(windows.list());
+}
 
 void NoteManager::_watch_screen(QScreen* screen) {
-    connect(screen, &QScreen::availableGeometryChanged, this,
-            &NoteManager::_recheck_visible_notes);
+    connect(screen, &QScreen::availableGeometryChanged, this, &NoteManager::_recheck_visible_notes);
 }
 
 void NoteManager::_recheck_visible_notes() {
@@ -85,9 +91,8 @@ StickyNote* NoteManager::_open_window(const Note& note, bool show) {
     auto* window = new StickyNote(note, database, settings);
     connect(window, &StickyNote::delete_requested, this, &NoteManager::delete_window);
     // The note's own "+" button: a failure is logged, never left to the event loop.
-    connect(window, &StickyNote::new_note_requested, this, [this] {
-        run_logged(*logger, "Failed to create note", [this] { create_note(); });
-    });
+    connect(window, &StickyNote::new_note_requested, this,
+            [this] { run_logged(*logger, "Failed to create note", [this] { create_note(); }); });
     windows.insert(note.id.value_or(-1), window);
     if (show) window->show();
     return window;
@@ -175,7 +180,8 @@ StickyNote* NoteManager::window_for(qint64 id) {
 
 bool NoteManager::any_visible() const {
     const auto& all = windows.list();
-    return std::any_of(all.begin(), all.end(), [](StickyNote* window) { return window->isVisible(); });
+    return std::any_of(all.begin(), all.end(),
+                       [](StickyNote* window) { return window->isVisible(); });
 }
 
 QList<qint64> NoteManager::_visible_ids() const {
@@ -223,7 +229,8 @@ void NoteManager::show_all() {
     for (qint64 id : std::as_const(_visible_before_hide)) {
         if (StickyNote* window = windows.value(id)) targets << window;
     }
-    if (targets.isEmpty()) targets = QList<StickyNote*>(windows.list().begin(), windows.list().end());
+    if (targets.isEmpty())
+        targets = QList<StickyNote*>(windows.list().begin(), windows.list().end());
     for (StickyNote* window : targets) {
         window->show();
         window->raise();

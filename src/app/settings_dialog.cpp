@@ -10,11 +10,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "widgets/dialogs.h"
 #include "logging_config.h"
 #include "services/hotkeys.h"
 #include "services/settings.h"
 #include "widgets/color_picker.h"
+#include "widgets/dialogs.h"
 #include "widgets/hotkey_edit.h"
 #include "widgets/toolbar.h"
 
@@ -210,8 +210,8 @@ QMap<QString, QString> SettingsDialog::shortcuts() const {
 }
 
 NoteDefaults SettingsDialog::note_settings() const {
-    return {background_button->color().name(), text_button->color().name(),
-            font_size_spin->value(), width_spin->value(), height_spin->value()};
+    return {background_button->color().name(), text_button->color().name(), font_size_spin->value(),
+            width_spin->value(), height_spin->value()};
 }
 
 int SettingsDialog::save_delay_ms() const {

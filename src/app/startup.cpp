@@ -4,11 +4,11 @@
 #include <system_error>
 
 #include "app/app.h"
-#include "widgets/dialogs.h"
 #include "logging_config.h"
 #include "platform/app_identity.h"
 #include "platform/single_instance.h"
 #include "widgets/app_icon.h"
+#include "widgets/dialogs.h"
 
 namespace {
 
@@ -31,7 +31,9 @@ struct GuardRelease {
 
 }  // namespace
 
-std::unique_ptr<InstanceGuard> make_instance_guard() { return std::make_unique<MutexGuard>(); }
+std::unique_ptr<InstanceGuard> make_instance_guard() {
+    return std::make_unique<MutexGuard>();
+}
 
 int run_application(QApplication& app, const StartupSeams& seams) {
     std::unique_ptr<InstanceGuard> guard;

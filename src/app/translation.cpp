@@ -6,6 +6,7 @@
 #include <QTranslator>
 #include <memory>
 
+#include "common/text.h"
 #include "logging_config.h"
 
 namespace {
@@ -17,11 +18,11 @@ const QString BUILT_IN_FOLDER = QStringLiteral(":/translations");
 
 QStringList translation_dirs() {
     QStringList folders;
-    run_logged(*logger, "Failed to locate Qt translations path", [&] {
-        folders << QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    });
+    run_logged(*logger, "Failed to locate Qt translations path",
+               [&] { folders << QLibraryInfo::path(QLibraryInfo::TranslationsPath); });
     // The Qt runtime files deployed beside the executable.
-    folders << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"));
+    folders
+        << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"));
     // The copy built into a self-contained executable (the Windows program).
     if (QDir(BUILT_IN_FOLDER).exists()) folders << BUILT_IN_FOLDER;
     return folders;
@@ -37,7 +38,7 @@ QTranslator* install_translator(QCoreApplication& app) {
         return translator.release();
     }
     QStringList quoted_folders;
-    for (const QString& folder : translation_dirs()) quoted_folders << "'" + folder + "'";
-    logger->info("Qt translation not found in [{}]", quoted_folders.join(", "));
+    for (const QString& folder : translation_dirs()) quoted_folders << quoted(folder);
+    logger->info("Qt translation not found in [{}]", quoted_folders.join(QStringLiteral(", ")));
     return nullptr;
 }

@@ -2,4 +2,6 @@
 
 #include <QDir>
 
-QString data_dir() { return QDir::homePath() + QStringLiteral("/AppData/Local/Pinvora"); }
+QString data_dir() {
+    return QDir::homePath() + QStringLiteral("/AppData/Local/Pinvora");
+}

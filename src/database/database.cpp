@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
-#include <filesystem>
 #include <array>
+#include <filesystem>
 #include <string_view>
 #include <type_traits>
 
@@ -57,17 +57,16 @@ std::string column_definition(std::string_view column) {
 
 std::string schema_statement() {
     std::string columns = "id INTEGER PRIMARY KEY AUTOINCREMENT";
-    for_each_field(Note{}, [&](const char* name, const auto&) {
-        columns += ", " + column_definition(name);
-    });
+    for_each_field(
+        Note{}, [&](const char* name, const auto&) { columns += ", " + column_definition(name); });
     return "CREATE TABLE IF NOT EXISTS notes (" + columns + ")";
 }
 
 // Columns added to tables of older versions, tried in this order on every opening; a column
 // already present is skipped.
 constexpr std::array<const char*, 10> MIGRATION_ORDER{
-    "opacity", "x", "y", "width", "height", "background_color", "text_color", "font_size", "bold",
-    "content"};
+    "opacity",          "x",          "y",         "width", "height",
+    "background_color", "text_color", "font_size", "bold",  "content"};
 
 // The ten field names joined by ", ", each followed by `suffix`.
 std::string field_list(const char* suffix) {
@@ -113,13 +112,17 @@ int bind_fields(SQLite::Statement& statement, const Note& note) {
 
 QVariant column_value(const SQLite::Column& column) {
     switch (column.getType()) {
-        case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(column.getInt64()));
-        case SQLITE_FLOAT: return QVariant(column.getDouble());
-        case SQLITE_TEXT: return QVariant(QString::fromUtf8(column.getText(), column.getBytes()));
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(column.getInt64()));
+        case SQLITE_FLOAT:
+            return QVariant(column.getDouble());
+        case SQLITE_TEXT:
+            return QVariant(QString::fromUtf8(column.getText(), column.getBytes()));
         case SQLITE_BLOB:
             return QVariant(
                 QByteArray(static_cast<const char*>(column.getBlob()), column.getBytes()));
-        default: return QVariant();
+        default:
+            return QVariant();
     }
 }
 
@@ -176,7 +179,9 @@ private:
     std::array<int, 10> _fields{};
 };
 
-bool file_exists(const QString& path) { return QFileInfo::exists(path); }
+bool file_exists(const QString& path) {
+    return QFileInfo::exists(path);
+}
 
 // Copies the whole of `source` into `destination`. The engine reports a busy or locked
 // database by a result code instead of an error: a copy that did not reach the end fails.
@@ -191,7 +196,7 @@ void copy_database(SQLite::Database& destination, SQLite::Database& source) {
 }  // namespace
 
 const QString& default_db_path() {
-    static const QString path = QDir::toNativeSeparators(data_dir() + "/notes.db");
+    static const QString path = QDir::toNativeSeparators(data_dir() + QStringLiteral("/notes.db"));
     return path;
 }
 
@@ -224,7 +229,9 @@ Database::Database(const QString& path) : _path(path) {
     _maybe_backup();
 }
 
-Database::~Database() { release_connection(); }
+Database::~Database() {
+    release_connection();
+}
 
 SQLite::Database& Database::open_connection() {
     if (!_connection) {
@@ -278,7 +285,7 @@ void Database::save_note(const Note& note) {
         ++_write_count;
     } catch (const SQLite::Exception& error) {
         logger->error("Failed to save note {}: {}", note.id ? std::to_string(id) : "None",
-                     error.what());
+                      error.what());
         throw;
     }
 }
@@ -361,7 +368,9 @@ QString Database::backup_path(int generation) const {
     return QStringLiteral("%1%2.%3").arg(_path, QLatin1String(BACKUP_SUFFIX)).arg(generation);
 }
 
-QString Database::staging_path() const { return backup_path(1) + ".tmp"; }
+QString Database::staging_path() const {
+    return backup_path(1) + QStringLiteral(".tmp");
+}
 
 void Database::_maybe_backup(bool force) {
     try {
@@ -379,7 +388,7 @@ void Database::_maybe_backup(bool force) {
         return;
     }
     logger->info("Database backup created: {} ({})", backup_path(1),
-                QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm"));
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
 }
 
 void Database::take_backup() {

@@ -30,7 +30,8 @@ Note& Note::normalise() {
 
 int whole_number_from(const QVariant& value) {
     switch (value.typeId()) {
-        case QMetaType::Bool: return value.toBool() ? 1 : 0;
+        case QMetaType::Bool:
+            return value.toBool() ? 1 : 0;
         case QMetaType::Int:
         case QMetaType::LongLong:
         case QMetaType::UInt:
@@ -47,26 +48,30 @@ int whole_number_from(const QVariant& value) {
             if (!ok) fail("a whole number", value);
             return clamp_to_int(static_cast<double>(number));
         }
-        default: fail("a whole number", value);
+        default:
+            fail("a whole number", value);
     }
 }
 
 double real_number_from(const QVariant& value) {
     switch (value.typeId()) {
-        case QMetaType::Bool: return value.toBool() ? 1.0 : 0.0;
+        case QMetaType::Bool:
+            return value.toBool() ? 1.0 : 0.0;
         case QMetaType::Int:
         case QMetaType::LongLong:
         case QMetaType::UInt:
         case QMetaType::ULongLong:
         case QMetaType::Double:
-        case QMetaType::Float: return value.toDouble();
+        case QMetaType::Float:
+            return value.toDouble();
         case QMetaType::QString: {
             bool ok = false;
             const double number = value.toString().trimmed().toDouble(&ok);
             if (!ok) fail("a number", value);
             return number;
         }
-        default: fail("a number", value);
+        default:
+            fail("a number", value);
     }
 }
 

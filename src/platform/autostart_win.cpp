@@ -15,8 +15,9 @@ constexpr const wchar_t* RUN_KEY = L"Software\\Microsoft\\Windows\\CurrentVersio
 
 [[noreturn]] void fail(LONG code, const char* what) {
     throw std::system_error(static_cast<int>(code), std::system_category(),
-                            std::string(what) + " (HKEY_CURRENT_USER\\Software\\Microsoft\\Windows"
-                                                "\\CurrentVersion\\Run)");
+                            std::string(what) +
+                                " (HKEY_CURRENT_USER\\Software\\Microsoft\\Windows"
+                                "\\CurrentVersion\\Run)");
 }
 
 class RunKey {
@@ -48,7 +49,8 @@ void write_autostart(bool enabled, const std::filesystem::path& program) {
         }
         return;
     }
-    const std::wstring command = L"\"" + std::filesystem::path(program).make_preferred().wstring() + L"\"";
+    const std::wstring command =
+        L"\"" + std::filesystem::path(program).make_preferred().wstring() + L"\"";
     const auto bytes = static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t));
     const LONG result = RegSetValueExW(key.handle(), name.c_str(), 0, REG_SZ,
                                        reinterpret_cast<const BYTE*>(command.c_str()), bytes);

@@ -5,6 +5,8 @@
 
 namespace platform {
 
-bool has_standard_error() { return fcntl(STDERR_FILENO, F_GETFD) != -1; }
+bool has_standard_error() {
+    return fcntl(STDERR_FILENO, F_GETFD) != -1;
+}
 
 }  // namespace platform

@@ -24,12 +24,23 @@ std::string escaped_exec_value(const std::string& value) {
     std::string escaped;
     for (const char character : value) {
         switch (character) {
-            case '\\': escaped += "\\\\"; break;
-            case '\n': escaped += "\\n"; break;
-            case '\t': escaped += "\\t"; break;
-            case '\r': escaped += "\\r"; break;
-            case '%': escaped += "%%"; break;
-            default: escaped += character;
+            case '\\':
+                escaped += "\\\\";
+                break;
+            case '\n':
+                escaped += "\\n";
+                break;
+            case '\t':
+                escaped += "\\t";
+                break;
+            case '\r':
+                escaped += "\\r";
+                break;
+            case '%':
+                escaped += "%%";
+                break;
+            default:
+                escaped += character;
         }
     }
     return escaped;

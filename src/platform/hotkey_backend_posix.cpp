@@ -2,8 +2,12 @@
 
 namespace platform {
 
-std::unique_ptr<HotkeyBackend> make_native_hotkey_backend() { return nullptr; }
+std::unique_ptr<HotkeyBackend> make_native_hotkey_backend() {
+    return nullptr;
+}
 
-std::optional<std::intptr_t> hotkey_id_from_native_message(const void*) { return std::nullopt; }
+std::optional<std::intptr_t> hotkey_id_from_native_message(const void*) {
+    return std::nullopt;
+}
 
 }  // namespace platform

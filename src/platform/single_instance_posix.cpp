@@ -19,13 +19,18 @@ namespace {
 
 std::string lock_path(const std::string& app_key) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/" + app_key + ".lock";
+    if (runtime != nullptr && runtime[0] == '/')
+        return std::string(runtime) + "/" + app_key + ".lock";
     return "/tmp/" + app_key + "-" + std::to_string(getuid()) + ".lock";
 }
 
 // The descriptor as a handle: null stands for none, so descriptor d is stored as d + 1.
-void* as_handle(int descriptor) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(descriptor) + 1); }
-int as_descriptor(void* handle) { return static_cast<int>(reinterpret_cast<std::intptr_t>(handle) - 1); }
+void* as_handle(int descriptor) {
+    return reinterpret_cast<void*>(static_cast<std::intptr_t>(descriptor) + 1);
+}
+int as_descriptor(void* handle) {
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(handle) - 1);
+}
 
 }  // namespace
 
@@ -52,7 +57,9 @@ SingleInstanceChecker::SingleInstanceChecker(const std::string& app_key) {
     _is_running = true;
 }
 
-SingleInstanceChecker::~SingleInstanceChecker() { close(); }
+SingleInstanceChecker::~SingleInstanceChecker() {
+    close();
+}
 
 void SingleInstanceChecker::close() {
     if (_handle == nullptr) return;

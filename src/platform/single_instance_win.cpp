@@ -20,7 +20,9 @@ SingleInstanceChecker::SingleInstanceChecker(const std::string& app_key) {
     _is_running = error == ERROR_ALREADY_EXISTS;
 }
 
-SingleInstanceChecker::~SingleInstanceChecker() { close(); }
+SingleInstanceChecker::~SingleInstanceChecker() {
+    close();
+}
 
 void SingleInstanceChecker::close() {
     if (_handle == nullptr) return;

@@ -2,6 +2,8 @@
 
 namespace platform {
 
-std::string file_version(const std::wstring&) { return {}; }
+std::string file_version(const std::wstring&) {
+    return {};
+}
 
 }  // namespace platform

@@ -1,17 +1,16 @@
-#include "platform/version_info.h"
 #include <windows.h>
+#include "platform/version_info.h"
 
 #include <system_error>
 #include <vector>
-
 
 namespace platform {
 
 namespace {
 template <typename Function>
 Function load_function(HMODULE library, const char* name) {
-    auto function = reinterpret_cast<Function>(
-        reinterpret_cast<void*>(GetProcAddress(library, name)));
+    auto function =
+        reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
     if (function == nullptr) {
         throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), name);
     }

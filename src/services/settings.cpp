@@ -9,9 +9,9 @@
 #include <optional>
 #include <stdexcept>
 
+#include "common/text.h"
 #include "logging_config.h"
 #include "models/note.h"
-#include "common/text.h"
 #include "platform/autostart.h"
 
 Note NoteDefaults::new_note() const {
@@ -156,8 +156,8 @@ NoteDefaults Settings::note_defaults() const {
         value = colour_text(_store->value(NOTE_GROUP + QLatin1String(name))).value_or(value);
     };
     const auto number = [this](const char* name, IntRange range, int& value) {
-        value = whole_number_in(_store->value(NOTE_GROUP + QLatin1String(name)), range)
-                    .value_or(value);
+        value =
+            whole_number_in(_store->value(NOTE_GROUP + QLatin1String(name)), range).value_or(value);
     };
     colour("background_color", values.background_color);
     colour("text_color", values.text_color);

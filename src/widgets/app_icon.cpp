@@ -14,7 +14,9 @@ QIcon& stored_icon() {
 }
 }  // namespace
 
-const QIcon& app_icon() { return stored_icon(); }
+const QIcon& app_icon() {
+    return stored_icon();
+}
 
 void load_app_icon() {
     const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(APP_ICON_FILE_NAME);

@@ -2,7 +2,7 @@
 
 #include <QIcon>
 
-inline constexpr const char* APP_ICON_FILE_NAME = "Quorla.ico";
+inline const QString APP_ICON_FILE_NAME = QStringLiteral("Quorla.ico");
 
 // The application-wide icon read from the icon file beside the executable; a null icon until
 // load_app_icon() found the file, never cleared afterwards.

@@ -7,9 +7,8 @@ namespace dialogs {
 namespace {
 DialogScript* active_script = nullptr;
 
-QMessageBox::StandardButton show_box(QMessageBox::Icon icon, QWidget* parent,
-                                     const QString& title, const QString& text,
-                                     QMessageBox::StandardButtons buttons,
+QMessageBox::StandardButton show_box(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                                     const QString& text, QMessageBox::StandardButtons buttons,
                                      QMessageBox::StandardButton default_button) {
     if (active_script != nullptr) {
         active_script->boxes.append({icon, title, text, parent});
@@ -28,14 +27,17 @@ QString scripted_file_name(const QString& caption) {
 }
 }  // namespace
 
-DialogScript::DialogScript() { active_script = this; }
+DialogScript::DialogScript() {
+    active_script = this;
+}
 
-DialogScript::~DialogScript() { active_script = nullptr; }
+DialogScript::~DialogScript() {
+    active_script = nullptr;
+}
 
-QMessageBox::StandardButton ask_yes_no(QWidget* parent, const QString& title,
-                                       const QString& text) {
-    return show_box(QMessageBox::Question, parent, title, text,
-                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+QMessageBox::StandardButton ask_yes_no(QWidget* parent, const QString& title, const QString& text) {
+    return show_box(QMessageBox::Question, parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                    QMessageBox::No);
 }
 
 void inform(QWidget* parent, const QString& title, const QString& text) {

@@ -112,9 +112,13 @@ const QString CONTEXT_MENU_STYLE = QStringLiteral(
 
 const QList<QPair<QString, QString>>& context_menu_titles() {
     static const QList<QPair<QString, QString>> titles = {
-        {"undo", "Отменить"}, {"redo", "Вернуть"},   {"cut", "Вырезать"},
-        {"copy", "Копировать"}, {"paste", "Вставить"}, {"delete", "Удалить"},
-        {"select all", "Выделить всё"},
+        {QStringLiteral("undo"), QStringLiteral("Отменить")},
+        {QStringLiteral("redo"), QStringLiteral("Вернуть")},
+        {QStringLiteral("cut"), QStringLiteral("Вырезать")},
+        {QStringLiteral("copy"), QStringLiteral("Копировать")},
+        {QStringLiteral("paste"), QStringLiteral("Вставить")},
+        {QStringLiteral("delete"), QStringLiteral("Удалить")},
+        {QStringLiteral("select all"), QStringLiteral("Выделить всё")},
     };
     return titles;
 }
@@ -122,11 +126,11 @@ const QList<QPair<QString, QString>>& context_menu_titles() {
 void translate_context_menu(QMenu* menu) {
     for (QAction* action : menu->actions()) {
         if (action->isSeparator()) continue;
-        const QStringList pieces = action->text().split('\t');
-        const QString key = QString(pieces.first()).remove('&').trimmed().toLower();
+        const QStringList pieces = action->text().split(u'\t');
+        const QString key = QString(pieces.first()).remove(u'&').trimmed().toLower();
         for (const auto& [english, russian] : context_menu_titles()) {
             if (english != key) continue;
-            action->setText(pieces.size() > 1 ? russian + '\t' + pieces.at(1) : russian);
+            action->setText(pieces.size() > 1 ? russian + u'\t' + pieces.at(1) : russian);
             break;
         }
         action->setIcon(QIcon());
@@ -169,8 +173,7 @@ void StickyNote::_build_ui() {
     _apply_editor_background();
     editor->setFontPointSize(note.font_size);
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(editor, &QTextEdit::customContextMenuRequested, this,
-            &StickyNote::_show_context_menu);
+    connect(editor, &QTextEdit::customContextMenuRequested, this, &StickyNote::_show_context_menu);
     layout->addWidget(editor, 1);
 
     _resize_handle = new ResizeHandle(this);
@@ -218,8 +221,7 @@ Toolbar* StickyNote::toolbar() {
     _toolbar->setWindowOpacity(1.0);
     _toolbar->hide();
     _show_note_in_toolbar();
-    connect(_toolbar, &Toolbar::background_color_selected, this,
-            &StickyNote::set_background_color);
+    connect(_toolbar, &Toolbar::background_color_selected, this, &StickyNote::set_background_color);
     connect(_toolbar, &Toolbar::text_color_selected, this, &StickyNote::set_text_color);
     connect(_toolbar, &Toolbar::font_size_changed, this, &StickyNote::set_font_size);
     connect(_toolbar, &Toolbar::bold_toggled, this, &StickyNote::set_bold);
@@ -228,7 +230,9 @@ Toolbar* StickyNote::toolbar() {
     return _toolbar;
 }
 
-bool StickyNote::toolbar_visible() const { return _toolbar != nullptr && _toolbar->isVisible(); }
+bool StickyNote::toolbar_visible() const {
+    return _toolbar != nullptr && _toolbar->isVisible();
+}
 
 void StickyNote::_show_note_in_toolbar() {
     _toolbar->set_current_colors(QColor(note.background_color), QColor(note.text_color));
@@ -265,7 +269,9 @@ void StickyNote::_load_note() {
     connect(editor, &QTextEdit::textChanged, this, &StickyNote::_schedule_save);
 }
 
-void StickyNote::_schedule_save() { _save_timer->start(); }
+void StickyNote::_schedule_save() {
+    _save_timer->start();
+}
 
 void StickyNote::set_save_delay(int milliseconds) {
     const bool pending = _save_timer->isActive();
@@ -273,9 +279,13 @@ void StickyNote::set_save_delay(int milliseconds) {
     if (pending) _save_timer->start();
 }
 
-int StickyNote::save_delay() const { return _save_timer->interval(); }
+int StickyNote::save_delay() const {
+    return _save_timer->interval();
+}
 
-bool StickyNote::save_pending() const { return _save_timer->isActive(); }
+bool StickyNote::save_pending() const {
+    return _save_timer->isActive();
+}
 
 void StickyNote::save_note() {
     note.content = editor->toHtml();
@@ -331,7 +341,9 @@ int StickyNote::highlight(const QString& query, bool regex) {
     return apply_highlight(editor, query, regex);
 }
 
-void StickyNote::clear_highlight() { editor->setExtraSelections({}); }
+void StickyNote::clear_highlight() {
+    editor->setExtraSelections({});
+}
 
 void StickyNote::reveal() {
     show();

@@ -134,8 +134,7 @@ private:
     void _show_context_menu(QPoint position);
     // Writes the record as it stands (without copying the editor's content). A closed
     // database is logged at debug level with `closed_message` when one is given.
-    void _write_record(const std::string& failure_message,
-                       const std::string& closed_message = {});
+    void _write_record(const std::string& failure_message, const std::string& closed_message = {});
     std::string _id_text() const;
     int _hit_test(QPoint window_point) const;
     QPoint _to_window_pos(QObject* source, QPoint point) const;

@@ -35,15 +35,20 @@ std::optional<Qt::CursorShape> note_edges::cursor_for_dirs(int dirs) {
     switch (dirs) {
         case WEST | EAST:
         case WEST:
-        case EAST: return Qt::SizeHorCursor;
+        case EAST:
+            return Qt::SizeHorCursor;
         case NORTH | SOUTH:
         case NORTH:
-        case SOUTH: return Qt::SizeVerCursor;
+        case SOUTH:
+            return Qt::SizeVerCursor;
         case NORTH | WEST:
-        case SOUTH | EAST: return Qt::SizeFDiagCursor;
+        case SOUTH | EAST:
+            return Qt::SizeFDiagCursor;
         case NORTH | EAST:
-        case SOUTH | WEST: return Qt::SizeBDiagCursor;
-        default: return std::nullopt;
+        case SOUTH | WEST:
+            return Qt::SizeBDiagCursor;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -191,8 +196,10 @@ bool StickyNote::eventFilter(QObject* watched, QEvent* event) {
             begin_resize(mouse->globalPosition().toPoint(), dirs);
             return true;
         }
-        case QEvent::MouseButtonRelease: return finish_resize();
-        default: return false;
+        case QEvent::MouseButtonRelease:
+            return finish_resize();
+        default:
+            return false;
     }
 }
 

@@ -130,8 +130,7 @@ void SwatchButton::paintEvent(QPaintEvent* event) {
     QPushButton::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(rounded_path(QRectF(3.5, 3.5, width() - 7, height() - 7), RADIUS - 2),
-                     _color);
+    painter.fillPath(rounded_path(QRectF(3.5, 3.5, width() - 7, height() - 7), RADIUS - 2), _color);
 }
 
 Toolbar::Toolbar(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {

@@ -8,17 +8,19 @@
 #include <QTextEdit>
 #include <QtTest>
 
-#include "support/note_fixture.h"
 #include "app/app.h"
-#include "widgets/dialogs.h"
 #include "common/paths.h"
 #include "support/fake_hotkey_backend.h"
 #include "support/log_capture.h"
+#include "support/note_fixture.h"
+#include "widgets/dialogs.h"
 #include "widgets/search_window.h"
 #include "widgets/sticky_note.h"
 
 namespace {
-QApplication& application() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
+QApplication& application() {
+    return *static_cast<QApplication*>(QCoreApplication::instance());
+}
 
 // The tray menu's entry whose text starts with `text`.
 QAction* menu_entry(const App& app, const QString& text) {
@@ -83,8 +85,8 @@ private Q_SLOTS:
                               "Показать/скрыть все\tCtrl+Shift+H", "Скрыть все", "—",
                               "Поиск по заметкам\tCtrl+Shift+F", "—", "Настройки", "—",
                               "Экспорт заметок (JSON)…", "Экспорт заметок (HTML)…",
-                              "Импорт заметок из JSON…", "Копия базы данных…", "—",
-                              "О программе", "Выход"}));
+                              "Импорт заметок из JSON…", "Копия базы данных…", "—", "О программе",
+                              "Выход"}));
         QCOMPARE(menu_entry(*app, "Поиск по заметкам")->shortcut(), QKeySequence("Ctrl+F"));
         app->quit();
     }

@@ -11,15 +11,17 @@
 
 #include "app/app.h"
 #include "app/settings_dialog.h"
-#include "widgets/dialogs.h"
 #include "common/paths.h"
 #include "services/transfer.h"
 #include "support/fake_hotkey_backend.h"
+#include "widgets/dialogs.h"
 #include "widgets/hotkey_edit.h"
 #include "widgets/sticky_note.h"
 
 namespace {
-QApplication& application() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
+QApplication& application() {
+    return *static_cast<QApplication*>(QCoreApplication::instance());
+}
 
 QByteArray read_file(const QString& path) {
     QFile file(path);
@@ -123,8 +125,9 @@ private Q_SLOTS:
         script.file_names << file("notes.json");
         script.answers << QMessageBox::No;
         app()._import_json();
-        QCOMPARE(script.boxes.last().text,
-                 QString("Добавить заметок из файла: 2?\nСуществующие заметки останутся на месте."));
+        QCOMPARE(
+            script.boxes.last().text,
+            QString("Добавить заметок из файла: 2?\nСуществующие заметки останутся на месте."));
         QCOMPARE(app().manager.windows.size(), size_t(2));
 
         script.file_names << file("notes.json");
@@ -185,7 +188,8 @@ private Q_SLOTS:
         QCOMPARE(registered_while_open, 0);
         QCOMPARE(_hotkeys->registered.size(), 2);
         QCOMPARE(app()._hotkey_entries.value("search")->text(), QString("Поиск по заметкам"));
-        for (StickyNote* window : app().manager.windows.list()) QCOMPARE(window->save_delay(), 1500);
+        for (StickyNote* window : app().manager.windows.list())
+            QCOMPARE(window->save_delay(), 1500);
     }
 
     void cancelled_settings_bind_the_hotkeys_again() {

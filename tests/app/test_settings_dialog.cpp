@@ -10,11 +10,11 @@
 #include <stdexcept>
 
 #include "app/settings_dialog.h"
-#include "widgets/dialogs.h"
 #include "services/settings.h"
 #include "support/failing_autostart.h"
 #include "support/log_capture.h"
 #include "widgets/color_picker.h"
+#include "widgets/dialogs.h"
 #include "widgets/hotkey_edit.h"
 
 namespace {

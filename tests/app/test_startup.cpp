@@ -8,14 +8,16 @@
 #include <system_error>
 
 #include "app/startup.h"
-#include "widgets/dialogs.h"
-#include "database/database.h"
 #include "common/paths.h"
+#include "database/database.h"
 #include "logging_config.h"
 #include "support/log_capture.h"
+#include "widgets/dialogs.h"
 
 namespace {
-QApplication& application() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
+QApplication& application() {
+    return *static_cast<QApplication*>(QCoreApplication::instance());
+}
 
 // A guard that answers as another running instance would, and notes its release.
 class FakeGuard final : public InstanceGuard {

@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "support/note_fixture.h"
 #include "database/database.h"
 #include "support/log_capture.h"
+#include "support/note_fixture.h"
 
 namespace {
 
@@ -68,7 +68,8 @@ private Q_SLOTS:
     void old_table_gets_missing_columns_in_order() {
         QDir().mkpath(_folder.filePath("data"));
         {
-            SQLite::Database old(path().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            SQLite::Database old(path().toStdString(),
+                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
             old.exec(
                 "CREATE TABLE notes (id INTEGER PRIMARY KEY AUTOINCREMENT, background_color TEXT, "
                 "text_color TEXT, font_size INTEGER, bold INTEGER, y INTEGER, width INTEGER, "
@@ -317,8 +318,7 @@ private Q_SLOTS:
         database.save_note(note);
         database.close();
         SQLite::Database copy((path() + ".bak.1").toStdString(), SQLite::OPEN_READONLY);
-        QCOMPARE(QString::fromStdString(
-                     copy.execAndGet("SELECT content FROM notes").getString()),
+        QCOMPARE(QString::fromStdString(copy.execAndGet("SELECT content FROM notes").getString()),
                  note.content);
     }
 

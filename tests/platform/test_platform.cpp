@@ -129,7 +129,9 @@ constexpr DWORD HELPER_TIMEOUT_MS = 20000;
 constexpr unsigned BUSY_MODIFIERS = MOD_CONTROL | MOD_ALT | MOD_SHIFT;
 constexpr unsigned BUSY_KEY = VK_F9;
 
-std::wstring widen_ascii(const std::string& text) { return {text.begin(), text.end()}; }
+std::wstring widen_ascii(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 std::wstring own_path() {
     std::wstring path(MAX_PATH, L'\0');
@@ -149,8 +151,12 @@ std::string unique_name(const std::string& purpose) {
            std::to_string(++counter);
 }
 
-std::string ready_event_name(const std::string& base) { return "Local\\" + base + "_ready"; }
-std::string release_event_name(const std::string& base) { return "Local\\" + base + "_release"; }
+std::string ready_event_name(const std::string& base) {
+    return "Local\\" + base + "_ready";
+}
+std::string release_event_name(const std::string& base) {
+    return "Local\\" + base + "_release";
+}
 
 // This test executable started again as a helper that takes a system resource (`role`), says
 // so through an event, and keeps it until released or killed.
@@ -327,9 +333,9 @@ public:
         window_class.hInstance = GetModuleHandleW(nullptr);
         window_class.lpszClassName = CLASS_NAME;
         RegisterClassW(&window_class);
-        _window = CreateWindowExW(0, CLASS_NAME, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                  20, 20, 320, 200, nullptr, nullptr, window_class.hInstance,
-                                  nullptr);
+        _window =
+            CreateWindowExW(0, CLASS_NAME, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20,
+                            320, 200, nullptr, nullptr, window_class.hInstance, nullptr);
         SetForegroundWindow(_window);
         SetFocus(_window);
     }
@@ -386,8 +392,8 @@ UnixSpawn find_unix_spawn() {
 // sends them to the focused window and Wine turns them into Windows input.
 bool press_on_x_keyboard(UnixSpawn spawn, const std::string& window_title,
                          const std::string& keys) {
-    std::vector<std::string> words = {"xdotool", "search", "--sync", "--name", window_title,
-                                      "windowfocus", "--sync", "key", keys};
+    std::vector<std::string> words = {"xdotool",     "search", "--sync", "--name", window_title,
+                                      "windowfocus", "--sync", "key",    keys};
     std::vector<char*> arguments;
     for (std::string& word : words) arguments.push_back(word.data());
     arguments.push_back(nullptr);
@@ -418,16 +424,16 @@ INSTANTIATE_TEST_SUITE_P(KeySources, PressedHotkeyWin,
                          ::testing::Values(KeySource::send_input, KeySource::x_keyboard),
                          [](const auto& test_info) {
                              return test_info.param == KeySource::send_input ? "SendInput"
-                                                                        : "XKeyboard";
+                                                                             : "XKeyboard";
                          });
 
 // The per-user Run key that starts programs at login.
 std::optional<std::wstring> run_key_value() {
     wchar_t value[1024];
     DWORD size = sizeof value;
-    const LONG result = RegGetValueW(HKEY_CURRENT_USER,
-                                     L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
-                                     L"Pinvora", RRF_RT_REG_SZ, nullptr, value, &size);
+    const LONG result =
+        RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                     L"Pinvora", RRF_RT_REG_SZ, nullptr, value, &size);
     if (result != ERROR_SUCCESS) return std::nullopt;
     return std::wstring(value);
 }
@@ -454,7 +460,8 @@ TEST(VersionInfoWin, FileWithoutVersionResourceGivesNoVersion) {
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-    if (argc == 5 && std::string(argv[1]) == HELPER_FLAG) return run_helper(argv[2], argv[3], argv[4]);
+    if (argc == 5 && std::string(argv[1]) == HELPER_FLAG)
+        return run_helper(argv[2], argv[3], argv[4]);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -88,25 +88,32 @@ private Q_SLOTS:
         QTest::addColumn<unsigned>("modifiers");
         QTest::addColumn<unsigned>("key");
         QTest::addColumn<QString>("canonical");
-        const unsigned ctrl_shift = platform::MODIFIER_CONTROL | platform::MODIFIER_SHIFT | platform::MODIFIER_NOREPEAT;
+        const unsigned ctrl_shift =
+            platform::MODIFIER_CONTROL | platform::MODIFIER_SHIFT | platform::MODIFIER_NOREPEAT;
         QTest::newRow("canonical") << "Ctrl+Shift+N" << ctrl_shift << 78u << "Ctrl+Shift+N";
         QTest::newRow("lower case, blanks")
             << " ctrl + shift + n " << ctrl_shift << 78u << "Ctrl+Shift+N";
         QTest::newRow("other order") << "Shift+Ctrl+n" << ctrl_shift << 78u << "Ctrl+Shift+N";
         QTest::newRow("repeated modifier")
-            << "control+control+f5" << (platform::MODIFIER_CONTROL | platform::MODIFIER_NOREPEAT) << 116u << "Ctrl+F5";
+            << "control+control+f5" << (platform::MODIFIER_CONTROL | platform::MODIFIER_NOREPEAT)
+            << 116u << "Ctrl+F5";
         QTest::newRow("win aliases")
-            << "meta+super+1" << (platform::MODIFIER_WIN | platform::MODIFIER_NOREPEAT) << 49u << "Win+1";
+            << "meta+super+1" << (platform::MODIFIER_WIN | platform::MODIFIER_NOREPEAT) << 49u
+            << "Win+1";
         QTest::newRow("special key")
-            << "alt+PAGEUP" << (platform::MODIFIER_ALT | platform::MODIFIER_NOREPEAT) << 0x21u << "Alt+PageUp";
+            << "alt+PAGEUP" << (platform::MODIFIER_ALT | platform::MODIFIER_NOREPEAT) << 0x21u
+            << "Alt+PageUp";
         QTest::newRow("all modifiers")
             << "Win+Shift+Alt+Ctrl+Delete"
-            << (platform::MODIFIER_CONTROL | platform::MODIFIER_ALT | platform::MODIFIER_SHIFT | platform::MODIFIER_WIN | platform::MODIFIER_NOREPEAT) << 0x2Eu
-            << "Ctrl+Alt+Shift+Win+Delete";
+            << (platform::MODIFIER_CONTROL | platform::MODIFIER_ALT | platform::MODIFIER_SHIFT |
+                platform::MODIFIER_WIN | platform::MODIFIER_NOREPEAT)
+            << 0x2Eu << "Ctrl+Alt+Shift+Win+Delete";
         QTest::newRow("empty pieces dropped")
-            << "Ctrl++F12" << (platform::MODIFIER_CONTROL | platform::MODIFIER_NOREPEAT) << 123u << "Ctrl+F12";
+            << "Ctrl++F12" << (platform::MODIFIER_CONTROL | platform::MODIFIER_NOREPEAT) << 123u
+            << "Ctrl+F12";
         QTest::newRow("tab as blank")
-            << "Alt+\tspace" << (platform::MODIFIER_ALT | platform::MODIFIER_NOREPEAT) << 32u << "Alt+Space";
+            << "Alt+\tspace" << (platform::MODIFIER_ALT | platform::MODIFIER_NOREPEAT) << 32u
+            << "Alt+Space";
     }
 
     void parses_valid_shortcuts() {

@@ -35,7 +35,8 @@ class TestNoteManager : public QObject {
     // Opens `count` stored notes side by side, all shown.
     void load(int count) {
         for (int index = 0; index < count; ++index) {
-            _fixture->database->create_note(note_with({{"x", 10 + index * 200}, {"y", 10}, {"width", 190}}));
+            _fixture->database->create_note(
+                note_with({{"x", 10 + index * 200}, {"y", 10}, {"width", 190}}));
         }
         manager().load_all();
     }
@@ -57,15 +58,15 @@ private Q_SLOTS:
         QTest::addColumn<QPoint>("expected");
         const QSize note(380, 300);
         QTest::newRow("first place") << QList<QRect>() << note << FULL_HD << QPoint(120, 120);
-        QTest::newRow("after one") << QList<QRect>{{120, 120, 380, 300}} << note << FULL_HD
-                                   << QPoint(428, 428);
+        QTest::newRow("after one")
+            << QList<QRect>{{120, 120, 380, 300}} << note << FULL_HD << QPoint(428, 428);
         QTest::newRow("after two") << QList<QRect>{{120, 120, 380, 300}, {428, 428, 380, 300}}
                                    << note << FULL_HD << QPoint(736, 736);
         QTest::newRow("full area") << QList<QRect>{FULL_HD} << note << FULL_HD << QPoint(232, 212);
-        QTest::newRow("oversized note") << QList<QRect>{{0, 0, 10, 10}} << QSize(3000, 2000)
-                                        << FULL_HD << QPoint(0, 0);
-        QTest::newRow("second screen") << QList<QRect>() << note << QRect(1920, 0, 1920, 1080)
-                                       << QPoint(1920, 120);
+        QTest::newRow("oversized note")
+            << QList<QRect>{{0, 0, 10, 10}} << QSize(3000, 2000) << FULL_HD << QPoint(0, 0);
+        QTest::newRow("second screen")
+            << QList<QRect>() << note << QRect(1920, 0, 1920, 1080) << QPoint(1920, 120);
     }
 
     void cascade() {
@@ -80,8 +81,8 @@ private Q_SLOTS:
         QList<QPoint> candidates;
         // Every candidate taken in turn: the 25th has wrapped in y, the 52nd in x.
         for (int index = 0; index < 60; ++index) {
-            const QPoint place = cascade_position(occupied, 380, 300, FULL_HD, QPoint(120, 120),
-                                                  28, index + 1);
+            const QPoint place =
+                cascade_position(occupied, 380, 300, FULL_HD, QPoint(120, 120), 28, index + 1);
             candidates << place;
             occupied = {FULL_HD};
         }
@@ -240,11 +241,12 @@ private Q_SLOTS:
     void import_skips_a_refused_record() {
         // The engine itself refuses the second record, through a rule another program added.
         SQLite::Database(_fixture->database->path().toStdString(), SQLite::OPEN_READWRITE)
-            .exec("CREATE TRIGGER refuse BEFORE INSERT ON notes WHEN NEW.content = 'refused' "
-                  "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+            .exec(
+                "CREATE TRIGGER refuse BEFORE INSERT ON notes WHEN NEW.content = 'refused' "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END");
         LogCapture log;
-        const auto created = manager().import_notes(
-            {{note_with({{"content", "good"}}), false}, {note_with({{"content", "refused"}}), false}});
+        const auto created = manager().import_notes({{note_with({{"content", "good"}}), false},
+                                                     {note_with({{"content", "refused"}}), false}});
         QCOMPARE(created.size(), 1);
         QVERIFY(log.contains("Failed to import note from file"));
         QVERIFY(log.contains("Imported 1 notes"));

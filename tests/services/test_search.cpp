@@ -1,10 +1,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/note_fixture.h"
 #include "database/database.h"
 #include "services/search.h"
 #include "services/search_cache.h"
+#include "support/note_fixture.h"
 
 namespace {
 

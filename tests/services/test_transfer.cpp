@@ -6,9 +6,9 @@
 #include <limits>
 #include <memory>
 
-#include "support/note_fixture.h"
 #include "database/database.h"
 #include "services/transfer.h"
+#include "support/note_fixture.h"
 
 namespace {
 
@@ -75,7 +75,9 @@ ImportedNote one_record(const QByteArray& element) {
     return parse_export_bytes(document_with_notes("[" + element + "]")).at(0);
 }
 
-QVariantMap one_note(const QByteArray& element) { return fields_of(one_record(element).note); }
+QVariantMap one_note(const QByteArray& element) {
+    return fields_of(one_record(element).note);
+}
 
 int note_count(const QString& path) {
     SQLite::Database copy(path.toStdString(), SQLite::OPEN_READONLY);
@@ -338,7 +340,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("card_text");
         QTest::newRow("empty") << QString() << QStringLiteral("(пусто)");
-        QTest::newRow("only markup") << QStringLiteral("<html><body><p><b></b></p></body></html>") << QStringLiteral("(пусто)");
+        QTest::newRow("only markup") << QStringLiteral("<html><body><p><b></b></p></body></html>")
+                                     << QStringLiteral("(пусто)");
         QTest::newRow("escaped tag") << QStringLiteral("&lt;b&gt;") << QStringLiteral("&lt;b&gt;");
         QTest::newRow("quotes and ampersand")
             << QStringLiteral("a &amp; 'b' \"c\" &amp;lt;")

@@ -60,8 +60,8 @@ private Q_SLOTS:
         for (const QString& text : {SCRIPT_TEXT, IMAGE_TEXT, QUOTES_TEXT})
             QVERIFY2(dom.contains(QStringLiteral("<pre>%1</pre>").arg(serialised_text(text))),
                      qPrintable(text));
-        for (const char* markup : {"<script", "<img", "<aside", "<h2", "data-pwned=\"",
-                                   "onmouseover=\""})
+        for (const char* markup :
+             {"<script", "<img", "<aside", "<h2", "data-pwned=\"", "onmouseover=\""})
             QVERIFY2(!dom.contains(QLatin1String(markup)), markup);
     }
 
@@ -70,15 +70,14 @@ private:
     // serialises it.
     static QString dump_dom(const QString& browser, const QString& page, const QString& profile) {
         QProcess process;
-        process.start(browser, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
-                                QStringLiteral("--disable-gpu"), QStringLiteral("--disable-quic"),
-                                QStringLiteral("--no-first-run"),
-                                QStringLiteral("--disable-background-networking"),
-                                QStringLiteral("--disable-component-update"),
-                                QStringLiteral("--disable-sync"),
-                                QStringLiteral("--user-data-dir=") + profile,
-                                QStringLiteral("--dump-dom"),
-                                QUrl::fromLocalFile(page).toString()});
+        process.start(
+            browser,
+            {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+             QStringLiteral("--disable-gpu"), QStringLiteral("--disable-quic"),
+             QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+             QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+             QStringLiteral("--user-data-dir=") + profile, QStringLiteral("--dump-dom"),
+             QUrl::fromLocalFile(page).toString()});
         if (!process.waitForFinished(120000)) {
             process.kill();
             process.waitForFinished();

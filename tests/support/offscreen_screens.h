@@ -14,10 +14,14 @@
 // Screens of the offscreen platform, for tests that need several monitors or a monitor that
 // goes away while the program runs.
 inline QJsonObject offscreen_screen(const QString& name, const QRect& geometry) {
-    return QJsonObject{{"name", name},           {"x", geometry.x()},
-                       {"y", geometry.y()},       {"width", geometry.width()},
-                       {"height", geometry.height()}, {"logicalDpi", 96},
-                       {"logicalBaseDpi", 96},    {"dpr", 1}};
+    return QJsonObject{{"name", name},
+                       {"x", geometry.x()},
+                       {"y", geometry.y()},
+                       {"width", geometry.width()},
+                       {"height", geometry.height()},
+                       {"logicalDpi", 96},
+                       {"logicalBaseDpi", 96},
+                       {"dpr", 1}};
 }
 
 // Selects the offscreen platform with these screens; call before the application exists.

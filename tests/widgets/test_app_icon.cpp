@@ -22,7 +22,7 @@ private Q_SLOTS:
         QCOMPARE(first, second);
         QCOMPARE(first.pixelColor(0, 0).alpha(), 0);
         QCOMPARE(first.pixelColor(30, 10).name(), QString("#ffd55e"));
-        QVERIFY(first.pixelColor(30, 32).lightness() < 128);  // a line of "text"
+        QVERIFY(first.pixelColor(30, 32).lightness() < 128);            // a line of "text"
         QCOMPARE(first.pixelColor(44, 52).name(), QString("#ffd55e"));  // the short last line
     }
 

@@ -64,8 +64,8 @@ private Q_SLOTS:
         _fixture->database->create_note(note_with({{"x", 450}, {"y", 250}}));
         manager.load_all();
         StickyNote* window = manager.windows.list().front();
-        QVERIFY(change_offscreen_screens(
-            {offscreen_screen("left", QRect(0, 0, 500, 400)), offscreen_screen("right", RIGHT_SCREEN)}));
+        QVERIFY(change_offscreen_screens({offscreen_screen("left", QRect(0, 0, 500, 400)),
+                                          offscreen_screen("right", RIGHT_SCREEN)}));
         QTRY_COMPARE(window->pos(), QPoint(120, 100));
     }
 };

@@ -1,14 +1,14 @@
 #include <QLabel>
 #include <QMenu>
-#include <QSlider>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QtTest>
 
-#include "widgets/dialogs.h"
 #include "support/log_capture.h"
 #include "support/note_fixture.h"
+#include "widgets/dialogs.h"
 #include "widgets/sticky_note.h"
 #include "widgets/toolbar.h"
 
@@ -128,12 +128,16 @@ private Q_SLOTS:
     void context_menu_is_relabelled_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("shortcut kept") << "Cu&t\tCtrl+X" << "Вырезать\tCtrl+X";
-        QTest::newRow("no tab") << "Delete" << "Удалить";
-        QTest::newRow("select all") << "Select &All\tCtrl+A" << "Выделить всё\tCtrl+A";
+        QTest::newRow("shortcut kept") << "Cu&t\tCtrl+X"
+                                       << "Вырезать\tCtrl+X";
+        QTest::newRow("no tab") << "Delete"
+                                << "Удалить";
+        QTest::newRow("select all") << "Select &All\tCtrl+A"
+                                    << "Выделить всё\tCtrl+A";
         QTest::newRow("unknown") << "Insert Unicode control character"
                                  << "Insert Unicode control character";
-        QTest::newRow("already Russian") << "&Копировать\tCtrl+C" << "&Копировать\tCtrl+C";
+        QTest::newRow("already Russian") << "&Копировать\tCtrl+C"
+                                         << "&Копировать\tCtrl+C";
     }
 
     void context_menu_is_relabelled() {

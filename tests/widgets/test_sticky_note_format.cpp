@@ -85,7 +85,8 @@ private Q_SLOTS:
         swatch_of(window().toolbar()->popup(), "#123E7A")->click();
         QCOMPARE(stored().text_color, QString("#123e7a"));
         QVERIFY(stored().content.contains("#123e7a"));
-        QCOMPARE(window().toolbar()->text_color_button->toolTip(), QString("Цвет текста — #123E7A"));
+        QCOMPARE(window().toolbar()->text_color_button->toolTip(),
+                 QString("Цвет текста — #123E7A"));
         window().toolbar()->text_color_button->click();
         QCOMPARE(marked_swatches(window().toolbar()->popup()), QStringList("#123E7A"));
     }

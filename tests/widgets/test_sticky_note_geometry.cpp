@@ -26,13 +26,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("dirs");
         QTest::addColumn<int>("cursor");
         const int none = -1;
-        QTest::newRow("top-left corner") << QPoint(5, 5) << (NORTH | WEST) << int(Qt::SizeFDiagCursor);
+        QTest::newRow("top-left corner")
+            << QPoint(5, 5) << (NORTH | WEST) << int(Qt::SizeFDiagCursor);
         QTest::newRow("right edge") << QPoint(370, 150) << EAST << int(Qt::SizeHorCursor);
-        QTest::newRow("just inside the left band") << QPoint(10, 150) << WEST << int(Qt::SizeHorCursor);
+        QTest::newRow("just inside the left band")
+            << QPoint(10, 150) << WEST << int(Qt::SizeHorCursor);
         QTest::newRow("inside") << QPoint(11, 150) << 0 << none;
-        QTest::newRow("bottom-left") << QPoint(0, 290) << (SOUTH | WEST) << int(Qt::SizeBDiagCursor);
+        QTest::newRow("bottom-left")
+            << QPoint(0, 290) << (SOUTH | WEST) << int(Qt::SizeBDiagCursor);
         QTest::newRow("top-right") << QPoint(379, 0) << (NORTH | EAST) << int(Qt::SizeBDiagCursor);
-        QTest::newRow("bottom-right") << QPoint(379, 299) << (SOUTH | EAST) << int(Qt::SizeFDiagCursor);
+        QTest::newRow("bottom-right")
+            << QPoint(379, 299) << (SOUTH | EAST) << int(Qt::SizeFDiagCursor);
         QTest::newRow("top") << QPoint(150, 10) << NORTH << int(Qt::SizeVerCursor);
         QTest::newRow("above the bottom band") << QPoint(150, 289) << 0 << none;
     }
@@ -50,10 +54,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("dirs");
         QTest::addColumn<QPoint>("drag");
         QTest::addColumn<QRect>("expected");
-        QTest::newRow("left edge past the minimum") << WEST << QPoint(250, 0) << QRect(300, 100, 180, 300);
-        QTest::newRow("grip to the minimum") << (SOUTH | EAST) << QPoint(-300, -300) << QRect(100, 100, 180, 120);
+        QTest::newRow("left edge past the minimum")
+            << WEST << QPoint(250, 0) << QRect(300, 100, 180, 300);
+        QTest::newRow("grip to the minimum")
+            << (SOUTH | EAST) << QPoint(-300, -300) << QRect(100, 100, 180, 120);
         QTest::newRow("top edge down") << NORTH << QPoint(0, 50) << QRect(100, 150, 380, 250);
-        QTest::newRow("top edge past the minimum") << NORTH << QPoint(0, 290) << QRect(100, 280, 380, 120);
+        QTest::newRow("top edge past the minimum")
+            << NORTH << QPoint(0, 290) << QRect(100, 280, 380, 120);
     }
 
     void resizing_keeps_the_opposite_edge() {
@@ -128,8 +135,8 @@ private Q_SLOTS:
         QTest::newRow("tiny and far away")
             << QVariantMap{{"x", 90000}, {"y", -5000}, {"width", 1}, {"height", 1}}
             << QRect(420, 0, 380, 300) << true;
-        QTest::newRow("far away")
-            << QVariantMap{{"x", -90000}, {"y", 90000}} << QRect(0, 500, 380, 300) << true;
+        QTest::newRow("far away") << QVariantMap{{"x", -90000}, {"y", 90000}}
+                                  << QRect(0, 500, 380, 300) << true;
     }
 
     void showing_puts_the_note_on_the_screen() {
@@ -148,8 +155,11 @@ private Q_SLOTS:
     }
 
     void absurd_records_open_a_usable_window() {
-        auto window = window_at({{"opacity", 7.0}, {"background_color", "no colour"},
-                                 {"content", "just < text & not html"}, {"x", 50}, {"y", 50}});
+        auto window = window_at({{"opacity", 7.0},
+                                 {"background_color", "no colour"},
+                                 {"content", "just < text & not html"},
+                                 {"x", 50},
+                                 {"y", 50}});
         window->show();
         QCOMPARE(window->windowOpacity(), 1.0);
         QCOMPARE(window->grab().toImage().pixelColor(200, 250).name(), QString("#fff4a8"));

@@ -20,7 +20,8 @@ bool write_file(const char* path, const QByteArray& bytes) {
 
 int main(int argc, char* argv[]) {
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: pinvora_make_icon ICON.ico | pinvora_make_icon SIZE IMAGE.png\n");
+        std::fprintf(stderr,
+                     "usage: pinvora_make_icon ICON.ico | pinvora_make_icon SIZE IMAGE.png\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -32,7 +33,8 @@ int main(int argc, char* argv[]) {
     }
     bool ok = false;
     const int size = QByteArray(argv[1]).toInt(&ok);
-    if (!ok || size <= 0 || !draw_app_icon_image(size).save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+    if (!ok || size <= 0 ||
+        !draw_app_icon_image(size).save(QString::fromLocal8Bit(argv[2]), "PNG")) {
         std::fprintf(stderr, "pinvora_make_icon: cannot write %s\n", argv[2]);
         return 1;
     }
