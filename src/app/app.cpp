@@ -34,6 +34,16 @@ void App::start() {
     apply_hotkeys();
     connect(&app, &QCoreApplication::aboutToQuit, this, &App::_save_all);
     connect(&app, &QGuiApplication::commitDataRequest, this, &App::_save_all);
+    // The user hears of failed saves once per episode, and again when saving works again.
+    connect(&manager.save_status, &SaveStatus::failed, this, [this](const QString& cause) {
+        _warn(QStringLiteral("Не удалось сохранить заметку: %1.\n"
+                             "Изменения не потеряны: программа повторит попытку.")
+                  .arg(cause));
+    });
+    connect(&manager.save_status, &SaveStatus::recovered, this, [this] {
+        _notify(QStringLiteral("Сохранение"), QStringLiteral("Заметки снова сохраняются."));
+    });
+    if (!database.backup_problem().isEmpty()) _warn(database.backup_problem());
     manager.load_all();
     if (manager.windows.empty()) manager.create_note();
 }
@@ -45,7 +55,7 @@ void App::_listen_for_termination_signals() {
     connect(_termination_notifier, &QSocketNotifier::activated, this, [this, descriptor] {
         platform::drain_termination_signal_pipe(descriptor);
         logger->info("Termination signal received, quitting");
-        quit();
+        _end(false);
     });
 }
 
@@ -152,29 +162,52 @@ void App::_notify(const QString& title, const QString& message) {
     dialogs::inform(nullptr, title, message);
 }
 
-void App::_save_all() {
-    const std::vector<StickyNote*> snapshot = manager.windows.list();
-    for (StickyNote* window : snapshot) {
-        try {
-            window->save_note();
-        } catch (const DatabaseClosedError&) {
-            return;
-        } catch (const std::exception& error) {
-            log_exception(*logger,
-                          "Failed to save note id=" + std::to_string(window->note.id.value_or(-1)) +
-                              " on quit",
-                          error);
-        }
+void App::_warn(const QString& message) {
+    logger->warn("{}", QString(message).replace(u'\n', u' '));
+    if (tray && QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray->showMessage(QStringLiteral("Pinvora"), message, QSystemTrayIcon::Warning, 10000);
+        return;
     }
+    dialogs::warn(nullptr, QStringLiteral("Pinvora"), message);
+}
+
+int App::_save_all() {
+    // A window logs its own failed write and keeps the newest values for the next one.
+    const std::vector<StickyNote*> snapshot = manager.windows.list();
+    for (StickyNote* window : snapshot) window->save_note();
+    return static_cast<int>(std::count_if(snapshot.begin(), snapshot.end(),
+                                          [](StickyNote* window) { return window->unsaved(); }));
 }
 
 void App::quit() {
+    _end(true);
+}
+
+void App::_end(bool may_ask) {
     if (_quitting) return;
     _quitting = true;
     hotkeys.unregister_all();
-    _save_all();
+    int unsaved = _save_all();
+    while (unsaved > 0 && may_ask && _ask_to_retry_saving(unsaved)) unsaved = _save_all();
+    if (unsaved > 0) {
+        logger->error("Quitting with {} notes not saved: {}", unsaved, manager.save_status.cause());
+    }
     manager.close_all();
     database.close();
     if (tray) tray->hide();
+    // Notes left unsaved are a failure, also for whoever started the program.
+    _exit_code = unsaved > 0 ? 1 : 0;
     app.quit();
+}
+
+bool App::_ask_to_retry_saving(int unsaved) {
+    const QString question =
+        QStringLiteral(
+            "Не удалось сохранить заметок: %1 (%2).\n"
+            "Повторить попытку или выйти? Несохранённые изменения будут потеряны.")
+            .arg(unsaved)
+            .arg(manager.save_status.cause());
+    return dialogs::ask_retry_or_discard(nullptr, QStringLiteral("Выход"), question,
+                                         QStringLiteral("Выйти без сохранения")) ==
+           QMessageBox::Retry;
 }

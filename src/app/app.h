@@ -35,6 +35,8 @@ public:
 
     void start();
     void quit();
+    // What the process ends with once quit() has run: 1 when notes were left unsaved, else 0.
+    int exit_code() const { return _exit_code; }
     // Binds the stored hotkeys again, after storing `mapping` (action → shortcut) when given.
     void apply_hotkeys(const std::optional<QMap<QString, QString>>& mapping = std::nullopt);
     void open_search();
@@ -60,7 +62,13 @@ private:
     void _show_one_and_refresh();
     void _hide_all_and_refresh();
     void _notify(const QString& title, const QString& message);
-    void _save_all();
+    // A problem the user must know of: a warning balloon, or a box without a tray.
+    void _warn(const QString& message);
+    // Saves every note; returns how many could not be written.
+    int _save_all();
+    // The orderly end; asks whether to try the failed saves again when `may_ask`.
+    void _end(bool may_ask);
+    bool _ask_to_retry_saving(int unsaved);
     // Runs a tray command; a failure is logged and shown instead of reaching the event loop.
     void _run_command(const QString& name, const std::function<void()>& command);
     void _listen_for_termination_signals();
@@ -80,6 +88,8 @@ private:
     std::optional<std::vector<Note>> _notes_or_warn();
     QString _ask_save_path(const QString& caption, const QString& proposed_name,
                            const QString& filters);
+    // Tells the user and answers true when `path` is the open database or one of its files.
+    bool _refuses_live_database(const QString& path, const QString& title);
     void _export_text(const QString& caption, const QString& extension, const QString& filters,
                       const std::function<QString(const std::vector<Note>&)>& build);
 
@@ -98,4 +108,5 @@ private:
     std::unique_ptr<SearchWindow> _search_window;
     QSocketNotifier* _termination_notifier = nullptr;
     bool _quitting = false;
+    int _exit_code = 0;
 };

@@ -1,4 +1,6 @@
 // Export to JSON and HTML, import from JSON, and the copy of the database.
+#include <QDir>
+
 #include "app/app.h"
 #include "common/text.h"
 #include "logging_config.h"
@@ -27,12 +29,24 @@ QString App::_ask_save_path(const QString& caption, const QString& proposed_name
     return dialogs::save_file_name(caption, proposed_name, filters);
 }
 
+bool App::_refuses_live_database(const QString& path, const QString& title) {
+    // Written over, the open database (or the engine's files beside it) would be lost with
+    // everything typed since; nothing is written and the user picks another name.
+    if (!database.owns_file(path)) return false;
+    logger->warn("Refused to write over the open database: {}", path);
+    dialogs::warn(nullptr, title,
+                  QStringLiteral("Это файл открытой базы заметок, в него записывать нельзя:\n%1\n"
+                                 "Выберите другое имя.")
+                      .arg(QDir::toNativeSeparators(path)));
+    return true;
+}
+
 void App::_export_text(const QString& caption, const QString& extension, const QString& filters,
                        const std::function<QString(const std::vector<Note>&)>& build) {
     const auto notes = _notes_or_warn();
     if (!notes) return;
     const QString path = _ask_save_path(caption, default_export_name(extension), filters);
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || _refuses_live_database(path, EXPORT_TITLE)) return;
     try {
         write_text(path, build(*notes));
     } catch (const std::exception& error) {
@@ -85,7 +99,7 @@ void App::_import_json() {
 void App::_backup_database() {
     const QString path = _ask_save_path(BACKUP_TITLE, default_export_name(QStringLiteral("db")),
                                         QStringLiteral("База данных SQLite (*.db);;Все файлы (*)"));
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || _refuses_live_database(path, BACKUP_TITLE)) return;
     try {
         backup_database(database, path);
     } catch (const std::exception& error) {

@@ -55,16 +55,22 @@ void NoteWindows::remove(qint64 id) {
 }
 
 NoteManager::NoteManager(Database& store, QObject* parent, Settings* shared_settings)
-    : QObject(parent), database(store), settings(shared_settings) {
+    : QObject(parent), database(store), settings(shared_settings), save_status(store) {
     if (settings == nullptr) {
         _own_settings = std::make_unique<Settings>();
         settings = _own_settings.get();
     }
     for (QScreen* screen : QGuiApplication::screens()) _watch_screen(screen);
-    connect(qGuiApp, &QGuiApplication::screenAdded, this, &NoteManager::_watch_screen);
-    // Deferred, so the check sees the screen list after the change has settled.
-    connect(qGuiApp, &QGuiApplication::screenRemoved, this,
-            [this] { QTimer::singleShot(0, this, &NoteManager::_recheck_visible_notes); });
+    // Deferred, so the check sees the screen list after the change has settled. A screen that
+    // comes back may take back the notes that were moved off it.
+    const auto recheck_later = [this] {
+        QTimer::singleShot(0, this, &NoteManager::_recheck_visible_notes);
+    };
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, recheck_later](QScreen* screen) {
+        _watch_screen(screen);
+        recheck_later();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, recheck_later);
 }
 
 // The note windows are top-level windows without a parent: the manager owns them.
@@ -88,7 +94,7 @@ void NoteManager::load_all() {
 }
 
 StickyNote* NoteManager::_open_window(const Note& note, bool show) {
-    auto* window = new StickyNote(note, database, settings);
+    auto* window = new StickyNote(note, save_status, settings);
     connect(window, &StickyNote::delete_requested, this, &NoteManager::delete_window);
     // The note's own "+" button: a failure is logged, never left to the event loop.
     connect(window, &StickyNote::new_note_requested, this,
@@ -167,6 +173,7 @@ void NoteManager::delete_window(StickyNote* window) {
         return;
     }
     windows.remove(id);
+    save_status.forget(id);
     window->close();
     window->deleteLater();
     Q_EMIT notes_changed();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "models/note.h"
+#include "services/save_status.h"
 #include "services/transfer.h"
 
 class Database;
@@ -49,6 +50,8 @@ public:
     Database& database;
     Settings* settings;
     NoteWindows windows;
+    // What the windows write through: the database, with the state of failed writes.
+    SaveStatus save_status;
 
     void load_all();
     StickyNote* create_note();

@@ -68,5 +68,6 @@ int run_application(QApplication& app, const StartupSeams& seams) {
                                          "Подробности — в журнале logs/pinvora.log."));
         return 1;
     }
-    return QApplication::exec();
+    const int loop_code = QApplication::exec();
+    return loop_code != 0 ? loop_code : controller->exit_code();
 }

@@ -15,7 +15,9 @@
 
 #include "common/paths.h"
 #include "common/text.h"
+#include "database/failure_text.h"
 #include "logging_config.h"
+#include "platform/file_identity.h"
 
 namespace {
 
@@ -211,6 +213,7 @@ Database::Database(const QString& path) : _path(path) {
     try {
         _connection = std::make_unique<SQLite::Database>(
             to_utf8(_path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX);
+        check_writable();
         _connection->exec("PRAGMA journal_mode=WAL");
         _connection->exec("PRAGMA synchronous=NORMAL");
     } catch (const std::exception& error) {
@@ -220,6 +223,7 @@ Database::Database(const QString& path) : _path(path) {
     }
     try {
         initialise_table();
+        check_integrity();
     } catch (...) {
         // A table that cannot be read may be a damaged file: no backup rotation here, so
         // no good generation is pushed out by a copy of it.
@@ -227,6 +231,23 @@ Database::Database(const QString& path) : _path(path) {
         throw;
     }
     _maybe_backup();
+}
+
+// The engine opens a file it may not write read-only, without a word; every save would then fail
+// and the whole session be lost. Such a file is refused like any other that cannot be used.
+void Database::check_writable() {
+    if (sqlite3_db_readonly(_connection->getHandle(), "main") != 1) return;
+    throw SQLite::Exception("the database file is read-only: " + to_utf8(_path), SQLITE_READONLY);
+}
+
+// Damage inside the file's pages leaves the header readable, so opening alone does not find it;
+// the start stops here, before any backup could push a good generation out with a copy of it.
+void Database::check_integrity() {
+    std::lock_guard guard(_lock);
+    const std::string verdict = open_connection().execAndGet("PRAGMA quick_check").getString();
+    if (verdict == "ok") return;
+    logger->error("Database failed its integrity check: {}", verdict);
+    throw SQLite::Exception("the database file is damaged: " + verdict, SQLITE_CORRUPT);
 }
 
 Database::~Database() {
@@ -372,6 +393,19 @@ QString Database::staging_path() const {
     return backup_path(1) + QStringLiteral(".tmp");
 }
 
+QString Database::backup_problem() const {
+    return _backup_problem;
+}
+
+bool Database::owns_file(const QString& path) const {
+    const std::filesystem::path target = to_fs_path(path);
+    for (const QString& own :
+         {_path, _path + QStringLiteral("-wal"), _path + QStringLiteral("-shm")}) {
+        if (platform::same_file(to_fs_path(own), target)) return true;
+    }
+    return false;
+}
+
 void Database::_maybe_backup(bool force) {
     try {
         if (!file_exists(_path)) return;
@@ -385,6 +419,8 @@ void Database::_maybe_backup(bool force) {
         throw;
     } catch (const std::exception& error) {
         log_exception(*logger, "Database backup failed (non-fatal)", error);
+        _backup_problem = QStringLiteral("Резервная копия базы заметок не создана: %1.")
+                              .arg(describe_storage_failure(error));
         return;
     }
     logger->info("Database backup created: {} ({})", backup_path(1),
@@ -393,8 +429,9 @@ void Database::_maybe_backup(bool force) {
 
 void Database::take_backup() {
     std::lock_guard guard(_lock);
-    // The copy is complete in the staging file before any generation moves, so a copy that
-    // fails (a full disk, an unwritable folder) leaves every existing generation in place.
+    // The copy is complete and checked in the staging file before any generation moves, so a
+    // copy that fails (a full disk, an unwritable folder, a damaged page) leaves every existing
+    // generation in place.
     write_staging_copy();
     _rotate_backups();
     std::filesystem::rename(to_fs_path(staging_path()), to_fs_path(backup_path(1)));
@@ -404,8 +441,16 @@ void Database::write_staging_copy() {
     SQLite::Database& source = open_connection();
     // A leftover of an earlier failed copy may be no database at all; start afresh.
     std::filesystem::remove(to_fs_path(staging_path()));
-    SQLite::Database staging(to_utf8(staging_path()), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    copy_database(staging, source);
+    std::string verdict;
+    {
+        SQLite::Database staging(to_utf8(staging_path()),
+                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        copy_database(staging, source);
+        verdict = staging.execAndGet("PRAGMA quick_check").getString();
+    }
+    if (verdict == "ok") return;
+    std::filesystem::remove(to_fs_path(staging_path()));
+    throw SQLite::Exception("the backup copy is damaged: " + verdict, SQLITE_CORRUPT);
 }
 
 void Database::_rotate_backups() {
@@ -418,13 +463,37 @@ void Database::_rotate_backups() {
             logger->warn("Failed to remove legacy backup {}", legacy);
         }
     }
-    const QString oldest = backup_path(BACKUP_GENERATIONS);
-    if (file_exists(oldest) && !QFile::remove(oldest)) {
-        logger->warn("Failed to remove oldest backup {}", oldest);
+    // A slot that holds no backup file (a folder, say) is passed over, and so is one whose file
+    // cannot be removed: the generations move around it, so one slot that cannot be freed never
+    // stops all backups. Generation 1 must be a file: it is the newest copy and its time counts.
+    std::vector<int> usable;
+    for (int generation = 1; generation <= BACKUP_GENERATIONS; ++generation) {
+        const QFileInfo slot(backup_path(generation));
+        if (slot.exists() && !slot.isFile()) {
+            pass_over_slot(generation, QStringLiteral("это не файл"));
+        } else {
+            usable.push_back(generation);
+        }
     }
-    for (int generation = BACKUP_GENERATIONS - 1; generation >= 1; --generation) {
-        if (!file_exists(backup_path(generation))) continue;
-        std::filesystem::rename(to_fs_path(backup_path(generation)),
-                                to_fs_path(backup_path(generation + 1)));
+    while (!usable.empty() && file_exists(backup_path(usable.back()))) {
+        if (QFile::remove(backup_path(usable.back()))) break;
+        logger->warn("Failed to remove oldest backup {}", backup_path(usable.back()));
+        pass_over_slot(usable.back(), QStringLiteral("её нельзя удалить"));
+        usable.pop_back();
     }
+    if (usable.empty() || usable.front() != 1) {
+        throw std::runtime_error("no backup slot can take the new copy");
+    }
+    for (std::size_t index = usable.size() - 1; index-- > 0;) {
+        if (!file_exists(backup_path(usable[index]))) continue;
+        std::filesystem::rename(to_fs_path(backup_path(usable[index])),
+                                to_fs_path(backup_path(usable[index + 1])));
+    }
+}
+
+void Database::pass_over_slot(int generation, const QString& reason) {
+    logger->warn("Backup slot {} is passed over: it cannot be replaced", backup_path(generation));
+    _backup_problem =
+        QStringLiteral("Резервная копия %1 не обновляется: %2. Копий хранится меньше.")
+            .arg(QDir::toNativeSeparators(backup_path(generation)), reason);
 }

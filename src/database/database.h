@@ -58,13 +58,23 @@ public:
     // Backups beside the database file.
     QString backup_path(int generation) const;
     QString staging_path() const;
+    // Why the last automatic backup could not be taken, or a generation could not be replaced,
+    // in words for the user; empty when backups are fine.
+    QString backup_problem() const;
+
+    // Whether `path` names the database file or the engine's log or shared-memory file beside it,
+    // however it is spelled (links included): a file that must never be written over.
+    bool owns_file(const QString& path) const;
 
 private:
     friend class TestDatabase;
 
     void initialise_table();
+    void check_writable();
+    void check_integrity();
     void _maybe_backup(bool force = false);
     void _rotate_backups();
+    void pass_over_slot(int generation, const QString& reason);
     void take_backup();
     void write_staging_copy();
     void release_connection();
@@ -74,4 +84,5 @@ private:
     std::mutex _lock;
     std::unique_ptr<SQLite::Database> _connection;
     std::atomic<quint64> _write_count{0};
+    QString _backup_problem;
 };

@@ -1,24 +1,44 @@
 #include "widgets/dialogs.h"
 
 #include <QFileDialog>
+#include <QPushButton>
 
 namespace dialogs {
 
 namespace {
 DialogScript* active_script = nullptr;
 
+struct Choice {
+    QMessageBox::StandardButton button;
+    QString text;  // empty: Qt's own (translated) label
+};
+
+// A box offering `choices`; `escape` is what closing the box means, and what a script without
+// answers left gives.
 QMessageBox::StandardButton show_box(QMessageBox::Icon icon, QWidget* parent, const QString& title,
-                                     const QString& text, QMessageBox::StandardButtons buttons,
-                                     QMessageBox::StandardButton default_button) {
+                                     const QString& text, const QList<Choice>& choices,
+                                     QMessageBox::StandardButton default_button,
+                                     QMessageBox::StandardButton escape) {
     if (active_script != nullptr) {
         active_script->boxes.append({icon, title, text, parent});
-        if (icon != QMessageBox::Question) return QMessageBox::Ok;
-        return active_script->answers.isEmpty() ? QMessageBox::No
-                                                : active_script->answers.takeFirst();
+        if (choices.size() == 1) return choices.front().button;
+        return active_script->answers.isEmpty() ? escape : active_script->answers.takeFirst();
     }
-    QMessageBox box(icon, title, text, buttons, parent);
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    for (const Choice& choice : choices) {
+        QPushButton* button = box.addButton(choice.button);
+        if (!choice.text.isEmpty()) button->setText(choice.text);
+    }
     box.setDefaultButton(default_button);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    box.setEscapeButton(box.button(escape));
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    return clicked == QMessageBox::NoButton ? escape : clicked;
+}
+
+void show_message(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                  const QString& text) {
+    show_box(icon, parent, title, text, {{QMessageBox::Ok, {}}}, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 QString scripted_file_name(const QString& caption) {
@@ -36,20 +56,30 @@ DialogScript::~DialogScript() {
 }
 
 QMessageBox::StandardButton ask_yes_no(QWidget* parent, const QString& title, const QString& text) {
-    return show_box(QMessageBox::Question, parent, title, text, QMessageBox::Yes | QMessageBox::No,
+    // No is the default: a question answered by pressing Enter changes nothing.
+    return show_box(QMessageBox::Question, parent, title, text,
+                    {{QMessageBox::Yes, {}}, {QMessageBox::No, {}}}, QMessageBox::No,
                     QMessageBox::No);
 }
 
+QMessageBox::StandardButton ask_retry_or_discard(QWidget* parent, const QString& title,
+                                                 const QString& text, const QString& discard_text) {
+    return show_box(
+        QMessageBox::Warning, parent, title, text,
+        {{QMessageBox::Retry, QStringLiteral("Повторить")}, {QMessageBox::Discard, discard_text}},
+        QMessageBox::Retry, QMessageBox::Discard);
+}
+
 void inform(QWidget* parent, const QString& title, const QString& text) {
-    show_box(QMessageBox::Information, parent, title, text, QMessageBox::Ok, QMessageBox::Ok);
+    show_message(QMessageBox::Information, parent, title, text);
 }
 
 void warn(QWidget* parent, const QString& title, const QString& text) {
-    show_box(QMessageBox::Warning, parent, title, text, QMessageBox::Ok, QMessageBox::Ok);
+    show_message(QMessageBox::Warning, parent, title, text);
 }
 
 void critical(QWidget* parent, const QString& title, const QString& text) {
-    show_box(QMessageBox::Critical, parent, title, text, QMessageBox::Ok, QMessageBox::Ok);
+    show_message(QMessageBox::Critical, parent, title, text);
 }
 
 QString save_file_name(const QString& caption, const QString& proposed_name,

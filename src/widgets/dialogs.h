@@ -13,6 +13,10 @@ class QWidget;
 namespace dialogs {
 
 QMessageBox::StandardButton ask_yes_no(QWidget* parent, const QString& title, const QString& text);
+// Retry (the default) or Discard, labelled "Повторить" and `discard_text`; closing the box is
+// Discard.
+QMessageBox::StandardButton ask_retry_or_discard(QWidget* parent, const QString& title,
+                                                 const QString& text, const QString& discard_text);
 void inform(QWidget* parent, const QString& title, const QString& text);
 void warn(QWidget* parent, const QString& title, const QString& text);
 void critical(QWidget* parent, const QString& title, const QString& text);
@@ -34,7 +38,8 @@ public:
     DialogScript(const DialogScript&) = delete;
     DialogScript& operator=(const DialogScript&) = delete;
 
-    // Answers for the next questions (No when none is left) and file dialogs (cancel).
+    // Answers for the next questions (what closing the box means, when none is left: No,
+    // Discard) and file dialogs (cancel).
     QList<QMessageBox::StandardButton> answers;
     QStringList file_names;
     // What was shown, in order; file dialogs are recorded by their caption.

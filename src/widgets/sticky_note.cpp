@@ -154,6 +154,10 @@ StickyNote::StickyNote(Note record, NoteStore& note_store, Settings* shared_sett
     _save_timer->setSingleShot(true);
     _save_timer->setInterval(settings->save_delay_ms());
     connect(_save_timer, &QTimer::timeout, this, &StickyNote::save_note);
+    _retry_timer = new QTimer(this);
+    _retry_timer->setSingleShot(true);
+    _retry_timer->setInterval(SAVE_RETRY_MS);
+    connect(_retry_timer, &QTimer::timeout, this, &StickyNote::save_note);
     _load_note();
 }
 
@@ -305,6 +309,8 @@ void StickyNote::_write_record(const std::string& failure_message,
                                const std::string& closed_message) {
     try {
         store.save_note(note);
+        _unsaved = false;
+        _retry_timer->stop();
     } catch (const DatabaseClosedError& error) {
         if (closed_message.empty()) {
             log_exception(*logger, failure_message, error);
@@ -313,6 +319,10 @@ void StickyNote::_write_record(const std::string& failure_message,
         }
     } catch (const std::exception& error) {
         log_exception(*logger, failure_message, error);
+        // The record keeps the newest values; they are written again at the next change, when
+        // the retry timer fires and when the program ends.
+        _unsaved = true;
+        _retry_timer->start();
     }
 }
 

@@ -51,6 +51,8 @@ public:
     static constexpr int MIN_WIDTH = 180;
     static constexpr int MIN_HEIGHT = 120;
     static constexpr double MIN_OPACITY = 0.2;
+    // How soon a write that failed is tried again.
+    static constexpr int SAVE_RETRY_MS = 3000;
 
     StickyNote(Note note, NoteStore& store, Settings* settings = nullptr,
                QWidget* parent = nullptr);
@@ -76,6 +78,8 @@ public:
     void set_save_delay(int milliseconds);
     int save_delay() const;
     bool save_pending() const;
+    // Whether the last write of the record failed, so the store lacks what the window shows.
+    bool unsaved() const { return _unsaved; }
     void hide_note();
     void confirm_delete();
     int highlight(const QString& query, bool regex = false);
@@ -153,6 +157,10 @@ private:
     Toolbar* _toolbar = nullptr;
     QWidget* _resize_handle = nullptr;
     QTimer* _save_timer = nullptr;
+    QTimer* _retry_timer = nullptr;
+    bool _unsaved = false;
     std::optional<QPoint> _drag_offset;
     std::optional<ResizeState> _resize;
+    // The note's own place while the program keeps it elsewhere because no screen showed it.
+    std::optional<QRect> _home;
 };

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTextEdit>
+#include <algorithm>
 
 #include "logging_config.h"
 #include "services/placement.h"
@@ -10,12 +11,21 @@
 
 namespace {
 
-// A note larger than every work area (a damaged or hand-edited record) is brought down to the
-// largest one: a window of tens of thousands of pixels is neither usable nor cheap.
-QSize largest_work_area(const QList<QScreen*>& screens) {
-    QSize largest;
-    for (const QScreen* screen : screens) largest = largest.expandedTo(screen->availableSize());
-    return largest;
+// The rectangle that holds every work area. A note larger than it (a damaged or hand-edited
+// record) fits no arrangement of the screens and is brought down to it; any smaller note, one
+// spanning two monitors say, is left as the user made it.
+QRect all_work_areas(const QList<QScreen*>& screens) {
+    QRect united;
+    for (const QScreen* screen : screens) united = united.united(screen->availableGeometry());
+    return united;
+}
+
+// Whether some screen shows enough of a note at `place`.
+bool accepted_by_a_screen(const QRect& place, const QList<QScreen*>& screens) {
+    const int min_height = std::min(MIN_VISIBLE_HEIGHT, place.height());
+    return std::any_of(screens.begin(), screens.end(), [&](const QScreen* screen) {
+        return shows_enough_in(place, screen->availableGeometry(), min_height);
+    });
 }
 
 }  // namespace
@@ -66,6 +76,7 @@ void StickyNote::move_to(QPoint global_point) {
 bool StickyNote::finish_move() {
     if (!_drag_offset) return false;
     _drag_offset.reset();
+    _home.reset();
     note.x = x();
     note.y = y();
     _write_record("Failed to save note position id=" + _id_text());
@@ -116,6 +127,7 @@ void StickyNote::apply_resize(QPoint global_point) {
 bool StickyNote::finish_resize() {
     if (!_resize) return false;
     _resize.reset();
+    _home.reset();
     note.x = x();
     note.y = y();
     note.width = width();
@@ -204,7 +216,15 @@ bool StickyNote::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void StickyNote::screens_changed() {
-    if (isVisible() && !moving() && !resizing()) _ensure_on_screen();
+    if (!isVisible() || moving() || resizing()) return;
+    // A monitor that the note had to leave is back: it returns to its own place.
+    if (_home && accepted_by_a_screen(*_home, QGuiApplication::screens())) {
+        const QRect home = *_home;
+        _home.reset();
+        _place_and_write(home);
+        return;
+    }
+    _ensure_on_screen();
 }
 
 void StickyNote::_ensure_on_screen() {
@@ -212,14 +232,12 @@ void StickyNote::_ensure_on_screen() {
     if (screens.isEmpty()) return;
     int w = note.width >= MIN_WIDTH ? note.width : DEFAULT_WIDTH;
     int h = note.height >= MIN_HEIGHT ? note.height : DEFAULT_HEIGHT;
-    const QSize largest = largest_work_area(screens);
-    const bool too_large = w > largest.width() || h > largest.height();
-    w = std::min(w, largest.width());
-    h = std::min(h, largest.height());
+    const QRect bound = all_work_areas(screens);
+    const bool too_large = w > bound.width() || h > bound.height();
+    w = std::min(w, bound.width());
+    h = std::min(h, bound.height());
     const QRect wanted(note.x, note.y, w, h);
-    const int min_height = std::min(MIN_VISIBLE_HEIGHT, h);
-    for (QScreen* screen : screens) {
-        if (!shows_enough_in(wanted, screen->availableGeometry(), min_height)) continue;
+    if (accepted_by_a_screen(wanted, screens)) {
         if (too_large) {
             _place_and_write(wanted);
         } else if (geometry() != wanted) {
@@ -227,6 +245,9 @@ void StickyNote::_ensure_on_screen() {
         }
         return;
     }
+    // Remembered for this run, so the note goes back when its monitor returns (a display asleep,
+    // a switched KVM) unless the user moves it meanwhile.
+    if (!_home) _home = wanted;
     const QRect area = screen_at_or_primary(wanted.center())->availableGeometry();
     _place_and_write(QRect(pushed_into(wanted, area), wanted.size()));
 }

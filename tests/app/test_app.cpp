@@ -1,3 +1,5 @@
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -161,17 +163,27 @@ private Q_SLOTS:
     }
 
     void a_failing_save_does_not_stop_the_others() {
+        dialogs::DialogScript script;  // no person here to read the messages and answer
         auto app = make_app();
         app->start();
         app->manager.create_note();
         StickyNote* first = app->manager.windows.list().front();
         StickyNote* second = app->manager.windows.list().back();
-        first->note.font_size = 18;
-        first->note.background_color = QString();  // stored as NULL, still saved
+        // The engine refuses every write of the first note, by a rule another program added.
+        SQLite::Database(default_db_path().toStdString(), SQLite::OPEN_READWRITE)
+            .exec("CREATE TRIGGER refuse BEFORE UPDATE ON notes WHEN OLD.id = " +
+                  std::to_string(*first->note.id) + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        first->editor->setPlainText("first is refused");
         second->editor->setPlainText("second is saved");
-        app->_save_all();
+        QCOMPARE(app->_save_all(), 1);
+        QVERIFY(first->unsaved());
+        QVERIFY(!second->unsaved());
         QVERIFY(app->database.get_note(*second->note.id)->content.contains("second is saved"));
+        script.boxes.clear();
         app->quit();
+        QCOMPARE(script.boxes.size(), 1);  // the question whether to quit anyway
+        QCOMPARE(script.boxes[0].title, QString("Выход"));
+        QCOMPARE(app->exit_code(), 1);
     }
 
     void a_hidden_note_chosen_in_the_search_is_shown_and_marked() {

@@ -158,6 +158,41 @@ private Q_SLOTS:
         QVERIFY(script.boxes[0].text.startsWith("Не удалось сохранить файл:\n"));
     }
 
+    void the_open_database_is_never_a_target_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("JSON onto the database") << "json"
+                                                << "";
+        QTest::newRow("HTML onto the engine's log") << "html"
+                                                    << "-wal";
+        QTest::newRow("copy onto the shared memory") << "copy"
+                                                     << "-shm";
+        QTest::newRow("copy onto a link to the database") << "copy"
+                                                          << "link";
+    }
+
+    void the_open_database_is_never_a_target() {
+        QFETCH(QString, command);
+        QFETCH(QString, suffix);
+        app().start();
+        QString target = default_db_path() + suffix;
+        if (suffix == "link") {
+            target = file("looks-harmless.db");
+            QVERIFY(QFile::link(default_db_path(), target));
+        }
+        const QByteArray before = read_file(default_db_path());
+        dialogs::DialogScript script;
+        script.file_names << target;
+        if (command == "json") app()._export_json();
+        if (command == "html") app()._export_html();
+        if (command == "copy") app()._backup_database();
+        QCOMPARE(script.boxes.size(), 1);
+        QVERIFY(script.boxes[0].text.startsWith(
+            "Это файл открытой базы заметок, в него записывать нельзя:\n"));
+        QCOMPARE(read_file(default_db_path()), before);
+        QCOMPARE(app().database.get_all_notes().size(), std::size_t(1));
+    }
+
     void a_file_that_is_no_export_is_rejected() {
         app().start();
         QFile other(file("other.json"));

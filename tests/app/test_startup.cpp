@@ -5,16 +5,24 @@
 #include <QFile>
 #include <QTimer>
 #include <QtTest>
+#include <optional>
 #include <system_error>
 
 #include "app/startup.h"
 #include "common/paths.h"
 #include "database/database.h"
 #include "logging_config.h"
+#include "support/damaged_database.h"
+#include "support/file_faults.h"
 #include "support/log_capture.h"
 #include "widgets/dialogs.h"
 
 namespace {
+QByteArray read_file(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QApplication& application() {
     return *static_cast<QApplication*>(QCoreApplication::instance());
 }
@@ -66,12 +74,35 @@ private Q_SLOTS:
         QVERIFY(log.has("error", "Failed to create single-instance mutex"));
     }
 
-    void a_damaged_database_ends_with_a_box_and_is_left_alone() {
+    void an_unusable_database_ends_with_a_box_and_is_left_alone_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("not a database") << "not a database";
+        QTest::newRow("damaged pages") << "damaged pages";
+        QTest::newRow("read-only file") << "read-only file";
+    }
+
+    void an_unusable_database_ends_with_a_box_and_is_left_alone() {
+        QFETCH(QString, fault);
         QDir().mkpath(data_dir());
-        QFile damaged(default_db_path());
-        QVERIFY(damaged.open(QIODevice::WriteOnly));
-        damaged.write(QByteArray(4096, 'x'));
-        damaged.close();
+        if (fault == "not a database") {
+            QFile file(default_db_path());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        } else if (fault == "damaged pages") {
+            write_damaged_database(default_db_path());
+        } else {
+            Database(default_db_path()).close();
+            QDir(data_dir()).remove(QStringLiteral("notes.db.bak.1"));
+            QDir(data_dir()).remove(QStringLiteral("notes.db.bak.2"));
+        }
+        const QByteArray before = read_file(default_db_path());
+        // A sound database that the system lets nobody write, not even root.
+        std::optional<file_faults::ImmutableFile> read_only;
+        if (fault == "read-only file") {
+            read_only.emplace(default_db_path());
+            if (!read_only->set()) QSKIP("making a file read-only with chattr needs root");
+        }
+
         bool closed = false;
         StartupSeams seams;
         seams.make_guard = [&] { return std::make_unique<FakeGuard>(false, &closed); };
@@ -84,9 +115,7 @@ private Q_SLOTS:
                  QString("Не удалось запустить приложение.\nПодробности — в журнале "
                          "logs/pinvora.log."));
         QVERIFY(log.has("error", "Failed to initialize application"));
-        QFile kept(default_db_path());
-        QVERIFY(kept.open(QIODevice::ReadOnly));
-        QCOMPARE(kept.readAll(), QByteArray(4096, 'x'));
+        QCOMPARE(read_file(default_db_path()), before);
         QVERIFY(!QFile::exists(default_db_path() + ".bak.1"));
     }
 

@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 #include "database/database.h"
+#include "support/damaged_database.h"
+#include "support/file_faults.h"
 #include "support/log_capture.h"
 #include "support/note_fixture.h"
 
@@ -309,6 +312,81 @@ private Q_SLOTS:
             QCOMPARE(read_file(database.backup_path(generation)), QByteArray::number(generation));
         }
         QCOMPARE(read_file(path() + ".bak"), QByteArray("legacy"));
+    }
+
+    void a_damaged_file_never_pushes_out_a_good_backup() {
+        write_damaged_database(path());
+        // Five good generations, the newest old enough for a start-up backup to be due.
+        {
+            SQLite::Database good(_folder.filePath("good.db").toStdString(),
+                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            good.exec("CREATE TABLE notes (id INTEGER PRIMARY KEY, content TEXT)");
+        }
+        const QByteArray good = read_file(_folder.filePath("good.db"));
+        for (int generation = 1; generation <= 5; ++generation) {
+            write_file(path() + ".bak." + QString::number(generation), good);
+        }
+        set_age(path() + ".bak.1", 7 * 3600);
+        LogCapture log;
+        // One failed start a day, five days running.
+        for (int start = 0; start < 5; ++start) {
+            QVERIFY_THROWS_EXCEPTION(SQLite::Exception, Database{path()});
+        }
+        QVERIFY(log.has("error", "Database failed its integrity check"));
+        for (int generation = 1; generation <= 5; ++generation) {
+            QCOMPARE(read_file(path() + ".bak." + QString::number(generation)), good);
+        }
+    }
+
+    void a_slot_that_cannot_be_replaced_is_passed_over_data() {
+        QTest::addColumn<QString>("blocker");
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("immutable file") << "immutable file";
+    }
+
+    void a_slot_that_cannot_be_replaced_is_passed_over() {
+        QFETCH(QString, blocker);
+        Database database(path());
+        for (int generation = 1; generation <= 4; ++generation) {
+            write_file(database.backup_path(generation), QByteArray::number(generation));
+        }
+        const QString oldest = database.backup_path(5);
+        std::optional<file_faults::ImmutableFile> immutable;
+        if (blocker == "folder") {
+            QVERIFY(QDir().mkpath(oldest + "/kept"));
+        } else {
+            write_file(oldest, "5");
+            immutable.emplace(oldest);
+            if (!immutable->set()) QSKIP("making a file immutable with chattr needs root");
+        }
+        QVERIFY(database.backup_problem().isEmpty());
+        // Two backups in a row: each gets past the blocked slot and keeps four generations.
+        database.close();
+        Database reopened(path());
+        reopened.close();
+        QCOMPARE(count_rows(reopened.backup_path(1)), 0);
+        QCOMPARE(count_rows(reopened.backup_path(2)), 0);
+        QCOMPARE(read_file(reopened.backup_path(3)), QByteArray("1"));
+        QCOMPARE(read_file(reopened.backup_path(4)), QByteArray("2"));
+        QVERIFY(reopened.backup_problem().contains("notes.db.bak.5"));
+        if (blocker == "folder") QVERIFY(QFileInfo::exists(oldest + "/kept"));
+    }
+
+    void the_open_database_owns_its_files_however_they_are_named() {
+        QDir().mkpath(_folder.filePath("data/sub"));
+        Database database(path());
+        QVERIFY(QFile::link(path(), _folder.filePath("link.db")));
+        QVERIFY(::link(QFile::encodeName(path()).constData(),
+                       QFile::encodeName(_folder.filePath("hard.db")).constData()) == 0);
+        for (const QString& own :
+             {path(), path() + "-wal", path() + "-shm", _folder.filePath("data/sub/../notes.db"),
+              _folder.filePath("link.db"), _folder.filePath("hard.db")}) {
+            QVERIFY2(database.owns_file(own), qPrintable(own));
+        }
+        for (const QString& other : {path() + ".bak.1", _folder.filePath("data/sub/notes.db"),
+                                     _folder.filePath("other.db"), path() + "-journal"}) {
+            QVERIFY2(!database.owns_file(other), qPrintable(other));
+        }
     }
 
     void backup_holds_the_newest_save() {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 
 #include "platform/app_identity.h"
 #include "platform/autostart.h"
+#include "platform/file_identity.h"
 #include "platform/hotkey_backend.h"
 #include "platform/single_instance.h"
 #include "platform/type_name.h"
@@ -57,6 +61,26 @@ TEST(SingleInstance, CloseIsIdempotent) {
     checker.close();
     checker.close();
     EXPECT_FALSE(checker.holds_handle());
+}
+
+TEST(FileIdentity, EverySpellingOfAFileIsTheSameFile) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() /
+                            ("pinvora_identity_" +
+                             std::to_string(std::hash<std::string>{}(fs::current_path().string())));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "sub");
+    { std::ofstream(folder / "notes.db") << "x"; }
+    fs::create_hard_link(folder / "notes.db", folder / "hard.db");
+    EXPECT_TRUE(platform::same_file(folder / "notes.db", folder / "sub" / ".." / "notes.db"));
+    EXPECT_TRUE(platform::same_file(folder / "notes.db", folder / "hard.db"));
+    EXPECT_FALSE(platform::same_file(folder / "notes.db", folder / "sub" / "notes.db"));
+    // Files that do not exist yet: the same folder and name.
+    EXPECT_TRUE(
+        platform::same_file(folder / "notes.db-wal", folder / "sub" / ".." / "notes.db-wal"));
+    EXPECT_FALSE(platform::same_file(folder / "notes.db-wal", folder / "notes.db-shm"));
+    EXPECT_FALSE(platform::same_file(folder / "notes.db-wal", folder / "sub" / "notes.db-wal"));
+    fs::remove_all(folder);
 }
 
 TEST(TypeName, IsTheNameAReaderWrites) {

@@ -59,6 +59,44 @@ private Q_SLOTS:
         QCOMPARE(QPoint(stored.x, stored.y), QPoint(420, 200));
     }
 
+    void a_note_returns_to_its_place_when_its_monitor_comes_back() {
+        NoteManager manager(*_fixture->database, nullptr, &_fixture->settings);
+        _fixture->database->create_note(note_with({{"x", 1000}, {"y", 200}}));
+        _fixture->database->create_note(note_with({{"x", 1200}, {"y", 150}}));
+        manager.load_all();
+        StickyNote* stays = manager.windows.list().front();
+        StickyNote* moved = manager.windows.list().back();
+        QVERIFY(change_offscreen_screens({offscreen_screen("left", LEFT_SCREEN)}));
+        QTRY_COMPARE(stays->pos(), QPoint(420, 200));
+        // The user moves one of them while the monitor is away: that one stays where put.
+        moved->begin_move(moved->pos());
+        moved->move_to(QPoint(100, 100));
+        moved->finish_move();
+        const QPoint placed_by_user = moved->pos();
+
+        QVERIFY(change_offscreen_screens(both_screens()));
+        QTRY_COMPARE(stays->pos(), QPoint(1000, 200));
+        const Note stored = *_fixture->database->get_note(*stays->note.id);
+        QCOMPARE(QPoint(stored.x, stored.y), QPoint(1000, 200));
+        QCOMPARE(moved->pos(), placed_by_user);
+    }
+
+    void a_note_spanning_both_monitors_keeps_its_size() {
+        // Wider and taller than either work area, but not than both together.
+        StickyNote window(
+            _fixture->stored({{"x", 100}, {"y", 0}, {"width", 1200}, {"height", 600}}),
+            *_fixture->database, &_fixture->settings);
+        const quint64 writes = _fixture->database->write_count();
+        window.show();
+        QCOMPARE(window.size(), QSize(1200, 600));
+        QCOMPARE(_fixture->database->write_count(), writes);
+        // Larger than every arrangement of the screens: brought down to what they cover.
+        StickyNote huge(_fixture->stored({{"x", 0}, {"y", 0}, {"width", 5000}, {"height", 4000}}),
+                        *_fixture->database, &_fixture->settings);
+        huge.show();
+        QCOMPARE(huge.size(), QSize(1600, 600));
+    }
+
     void a_shrunken_work_area_brings_its_notes_back() {
         NoteManager manager(*_fixture->database, nullptr, &_fixture->settings);
         _fixture->database->create_note(note_with({{"x", 450}, {"y", 250}}));
