@@ -15,16 +15,22 @@ const QString DAMAGED = QStringLiteral("файл базы данных повр�
 
 std::optional<QString> from_engine(int code) {
     switch (code & 0xFF) {
-        case SQLITE_FULL: return NO_SPACE;
+        case SQLITE_FULL:
+            return NO_SPACE;
         case SQLITE_READONLY:
         case SQLITE_PERM:
-        case SQLITE_CANTOPEN: return READ_ONLY;
-        case SQLITE_IOERR: return IO_ERROR;
+        case SQLITE_CANTOPEN:
+            return READ_ONLY;
+        case SQLITE_IOERR:
+            return IO_ERROR;
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return BUSY;
+        case SQLITE_LOCKED:
+            return BUSY;
         case SQLITE_CORRUPT:
-        case SQLITE_NOTADB: return DAMAGED;
-        default: return std::nullopt;
+        case SQLITE_NOTADB:
+            return DAMAGED;
+        default:
+            return std::nullopt;
     }
 }
 

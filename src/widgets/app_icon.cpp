@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "build_config.h"
 #include "common/app_icon_image.h"
 
 namespace {
@@ -18,9 +19,19 @@ const QIcon& app_icon() {
     return stored_icon();
 }
 
+QString find_app_icon_file(const QString& program_dir) {
+    const QDir program(program_dir);
+    const QDir installed_data(program.filePath(QStringLiteral(PINVORA_DATA_DIR_FROM_PROGRAM)));
+    for (const QDir& folder : {program, installed_data}) {
+        const QString path = folder.filePath(APP_ICON_FILE_NAME);
+        if (QFileInfo::exists(path)) return QDir::cleanPath(path);
+    }
+    return {};
+}
+
 void load_app_icon() {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(APP_ICON_FILE_NAME);
-    if (QFileInfo::exists(path)) stored_icon() = QIcon(path);
+    const QString path = find_app_icon_file(QCoreApplication::applicationDirPath());
+    if (!path.isEmpty()) stored_icon() = QIcon(path);
 }
 
 QIcon create_app_icon() {

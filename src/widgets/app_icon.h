@@ -4,11 +4,15 @@
 
 inline const QString APP_ICON_FILE_NAME = QStringLiteral("Quorla.ico");
 
-// The application-wide icon read from the icon file beside the executable; a null icon until
-// load_app_icon() found the file, never cleared afterwards.
+// The application-wide icon read from the icon file; a null icon until load_app_icon() found
+// the file, never cleared afterwards.
 const QIcon& app_icon();
 
-// Looks for the icon file beside the executable once, at start-up.
+// The icon file of a program in the given folder: beside the executable, else in the installed
+// data folder (share/pinvora of the prefix on Linux). Empty when there is none.
+QString find_app_icon_file(const QString& program_dir);
+
+// Looks for the icon file once, at start-up.
 void load_app_icon();
 
 // The icon file's icon when it was loaded, else the drawn substitute (drawn afresh each call).

@@ -47,8 +47,9 @@ private Q_SLOTS:
         // The data folder itself lies on a disk of 2 MiB.
         _disk = std::make_unique<file_faults::SmallDisk>(2048, data_dir());
         if (!_disk->mounted()) QSKIP("mounting a small file system needs root");
-        _app = std::make_unique<App>(application(), std::make_unique<FakeHotkeyBackend>(
-                                                        std::make_shared<FakeHotkeyBackend::State>()));
+        _app = std::make_unique<App>(
+            application(),
+            std::make_unique<FakeHotkeyBackend>(std::make_shared<FakeHotkeyBackend::State>()));
         app().start();
         app().settings.set_save_delay_ms(200);
         note().set_save_delay(200);

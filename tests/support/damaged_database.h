@@ -15,7 +15,8 @@ inline void write_damaged_database(const QString& path) {
         for (int index = 0; index < 100; ++index) database.create_note(note);
         database.close();
     }
-    for (const QString& backup : {path + QStringLiteral(".bak.1"), path + QStringLiteral(".bak.2")}) {
+    for (const QString& backup :
+         {path + QStringLiteral(".bak.1"), path + QStringLiteral(".bak.2")}) {
         QFile::remove(backup);
     }
     QFile file(path);

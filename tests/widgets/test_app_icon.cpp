@@ -2,8 +2,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include "build_config.h"
 #include "widgets/app_icon.h"
 
 class TestAppIcon : public QObject {
@@ -47,6 +49,38 @@ private Q_SLOTS:
         QVERIFY(app_icon().availableSizes().contains(QSize(256, 256)));
         QCOMPARE(create_app_icon().cacheKey(), app_icon().cacheKey());
         QFile::remove(icon_path());
+    }
+
+    void the_icon_file_is_found_beside_the_program_or_in_its_data_folder_data() {
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<bool>("in_data_folder");
+        QTest::addColumn<QString>("found");  // which of the two, or neither
+        QTest::newRow("beside the program") << true << false << "beside";
+        QTest::newRow("in the installed data folder") << false << true << "data folder";
+        QTest::newRow("in both: beside wins") << true << true << "beside";
+        QTest::newRow("nowhere") << false << false << "";
+    }
+
+    void the_icon_file_is_found_beside_the_program_or_in_its_data_folder() {
+        QFETCH(bool, beside);
+        QFETCH(bool, in_data_folder);
+        QFETCH(QString, found);
+        // An installed layout: the program in PREFIX/bin and the data folder where the build
+        // installs it, relative to the program.
+        const QTemporaryDir prefix;
+        const QDir bin(prefix.filePath("bin"));
+        const QDir data(QDir::cleanPath(bin.filePath(PINVORA_DATA_DIR_FROM_PROGRAM)));
+        if (in_data_folder && data == bin) QSKIP("here the data folder is the program's own");
+        QVERIFY(bin.mkpath(".") && data.mkpath("."));
+        const QString beside_file = bin.filePath(APP_ICON_FILE_NAME);
+        const QString data_file = data.filePath(APP_ICON_FILE_NAME);
+        if (beside) QVERIFY(QFile::copy(PINVORA_BUILT_ICON, beside_file));
+        if (in_data_folder) QVERIFY(QFile::copy(PINVORA_BUILT_ICON, data_file));
+
+        const QString expected = found == "beside"        ? beside_file
+                                 : found == "data folder" ? data_file
+                                                          : QString();
+        QCOMPARE(find_app_icon_file(bin.path()), expected);
     }
 };
 

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The Debian package as a user meets it: installed with apt-get, /usr/bin/pinvora started on a
+# virtual display with a window manager and a tray host, a note created and autostart switched
+# on through the tray menu, "Выход" chosen, the package removed. Checks that the installed
+# program found its icon file, that the autostart entry starts the installed program, that it
+# ended in order, that no file of the package is left and that the user's notes stay.
+#
+# The machine is left as it was: the script runs in a mount namespace of its own where /usr,
+# /etc and /var are overlays whose changes are thrown away at the end. Needs root (or sudo).
+set -euo pipefail
+deb=$(realpath "$1")
+
+if [ -z "${PINVORA_THROWAWAY_ROOT:-}" ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  root=$(mktemp -d "${TMPDIR:-/tmp}/pinvora-installed.XXXXXX")
+  status=0
+  $sudo env PINVORA_THROWAWAY_ROOT="$root" \
+    unshare --mount --propagation private "$0" "$deb" || status=$?
+  $sudo rm -rf "$root"
+  exit "$status"
+fi
+
+work=$PINVORA_THROWAWAY_ROOT
+for dir in usr etc var; do
+  mkdir -p "$work/$dir.upper" "$work/$dir.work"
+  mount -t overlay "throwaway-$dir" \
+    -o "lowerdir=/$dir,upperdir=$work/$dir.upper,workdir=$work/$dir.work" "/$dir"
+done
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+fail() {
+  echo "installed package: FAIL: $*" >&2
+  local log="${data:-/nonexistent}/logs/pinvora.log"
+  if [ -s "$log" ]; then
+    echo "installed package: the program's log ends with:" >&2
+    tail -n 20 "$log" >&2
+  fi
+  exit 1
+}
+# shellcheck source=tests/e2e/desktop.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/desktop.sh"
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get install -y "$deb" >"$work/install.log" 2>&1 || fail "apt-get install: $(cat "$work/install.log")"
+dpkg-query --listfiles pinvora >"$work/files"
+[ "$(command -v pinvora)" = /usr/bin/pinvora ] || fail "pinvora is not the installed /usr/bin/pinvora"
+
+start_desktop "$work"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+data="$HOME/AppData/Local/Pinvora"
+
+# Started by name, as the desktop entry's Exec does.
+pinvora >"$work/pinvora.out" 2>&1 & program=$!; pids+=("$program")
+wait_for 20 notes_at_least 1 || fail "the installed program showed no note"
+# A note window carries the icon file's sizes only when the program found it; without it Qt
+# gives the window its own 48 × 48 default.
+note=$(note_windows | head -1)
+xprop -id "$note" _NET_WM_ICON | grep -q "Icon (64 x 64)" ||
+  fail "the installed program did not find its icon file"
+
+# "+ Новая заметка", the first entry of the tray menu.
+open_tray_menu
+xdotool mousemove $((X + 60)) $((Y + 10)) click 1
+wait_for 20 notes_at_least 2 || fail "the tray menu did not create a second note"
+
+# "Настройки" is the sixth entry; the autostart switch is the dialog's first field, "ОК" its
+# default button.
+open_tray_menu
+xdotool key --delay 100 Down Down Down Down Down Down Return
+wait_for 20 xdotool search --onlyvisible --name '^Настройки$' || fail "the settings did not open"
+settings=$(xdotool search --onlyvisible --name '^Настройки$' | head -1)
+xdotool windowactivate --sync "$settings" key --delay 100 space Return
+entry="$XDG_CONFIG_HOME/autostart/Pinvora.desktop"
+wait_for 10 test -f "$entry" || fail "switching autostart on wrote no $entry"
+grep -qx 'Exec="/usr/bin/pinvora"' "$entry" ||
+  fail "the autostart entry does not start the installed program: $(grep Exec "$entry")"
+
+# "Выход", the last entry.
+open_tray_menu
+xdotool key Up Return
+program_ended() { ! kill -0 "$program" 2>/dev/null; }
+wait_for 20 program_ended || fail "the program did not end after Выход"
+status=0
+wait "$program" || status=$?
+[ "$status" -eq 0 ] || fail "exit code $status after Выход"
+[ -f "$data/notes.db.bak.2" ] || fail "quitting took no backup"
+[ "$(sqlite3 "$data/notes.db" "SELECT COUNT(*) FROM notes")" -eq 2 ] || fail "the notes were not stored"
+
+apt-get remove -y pinvora >"$work/remove.log" 2>&1 || fail "apt-get remove: $(cat "$work/remove.log")"
+dpkg-query --show pinvora >/dev/null 2>&1 && fail "the package is still known to dpkg"
+while read -r path; do
+  # Folders such as /usr/share/icons stay for the other packages that use them.
+  if [ -e "$path" ] && [ ! -d "$path" ]; then fail "$path is left after the removal"; fi
+done <"$work/files"
+leftover=$(find "$work"/*.upper -iname '*pinvora*' -not -type c | head -5)
+[ -z "$leftover" ] || fail "left after the removal: $leftover"
+[ "$(sqlite3 "$data/notes.db" "SELECT COUNT(*) FROM notes")" -eq 2 ] ||
+  fail "the user's notes did not stay"
+echo "installed package: 1 passed, 0 failed"
