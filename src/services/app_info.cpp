@@ -20,7 +20,7 @@ QString display_version(const QString& version) {
 }
 
 QString app_version() {
-    const QString version = app_info::_version_from_exe(QCoreApplication::applicationFilePath());
+    const QString version = app_info::version_from_exe(QCoreApplication::applicationFilePath());
     return version.isEmpty() ? VERSION_FALLBACK : display_version(version);
 }
 
@@ -28,7 +28,7 @@ QString copyright_line() {
     return QStringLiteral("© %1 %2").arg(QDate::currentDate().year()).arg(APP_AUTHOR);
 }
 
-QString app_info::_version_from_exe(const QString& path) {
+QString app_info::version_from_exe(const QString& path) {
     try {
         return from_utf8(platform::file_version(QDir::toNativeSeparators(path).toStdWString()));
     } catch (const std::system_error& error) {

@@ -23,6 +23,6 @@ QString app_version();
 QString copyright_line();
 namespace app_info {
 // The file version of an executable as "a.b.c.d", or empty text when it has none or it cannot
-// be read (the failure is logged). In a namespace: a leading underscore is reserved globally.
-QString _version_from_exe(const QString& path);
+// be read (the failure is logged).
+QString version_from_exe(const QString& path);
 }  // namespace app_info

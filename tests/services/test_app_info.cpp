@@ -35,7 +35,7 @@ private Q_SLOTS:
     }
 
     void executable_without_version_shows_the_fallback() {
-        QCOMPARE(app_info::_version_from_exe(QCoreApplication::applicationFilePath()), QString());
+        QCOMPARE(app_info::version_from_exe(QCoreApplication::applicationFilePath()), QString());
         QCOMPARE(app_version(), VERSION_FALLBACK);
     }
 
