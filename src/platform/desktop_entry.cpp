@@ -18,9 +18,9 @@ std::string quoted_exec_argument(const std::string& argument) {
     return escaped + '"';
 }
 
-// The escapes every desktop-entry string value goes through before Exec is split, one pass so
-// that the backslashes added here are never escaped again; "%" is doubled for the field codes.
-std::string escaped_exec_value(const std::string& value) {
+// The escapes every desktop-entry string value goes through (before Exec is split into its
+// arguments), in one pass so that the backslashes added here are never escaped again.
+std::string escaped_string_value(const std::string& value) {
     std::string escaped;
     for (const char character : value) {
         switch (character) {
@@ -36,14 +36,21 @@ std::string escaped_exec_value(const std::string& value) {
             case '\r':
                 escaped += "\\r";
                 break;
-            case '%':
-                escaped += "%%";
-                break;
             default:
                 escaped += character;
         }
     }
     return escaped;
+}
+
+// In Exec a "%" starts a field code, so a literal one is doubled.
+std::string doubled_percent_signs(const std::string& value) {
+    std::string doubled;
+    for (const char character : value) {
+        doubled += character;
+        if (character == '%') doubled += '%';
+    }
+    return doubled;
 }
 
 }  // namespace
@@ -61,7 +68,7 @@ std::filesystem::path autostart_desktop_file() {
 }
 
 std::string desktop_exec_value(const std::string& program) {
-    return escaped_exec_value(quoted_exec_argument(program));
+    return escaped_string_value(doubled_percent_signs(quoted_exec_argument(program)));
 }
 
 std::string autostart_desktop_entry(const std::string& program) {
@@ -70,6 +77,10 @@ std::string autostart_desktop_entry(const std::string& program) {
            "Name=Pinvora\n"
            "Exec=" +
            desktop_exec_value(program) +
+           "\n"
+           // Desktops skip the entry once the program is gone (a removed package, say).
+           "TryExec=" +
+           escaped_string_value(program) +
            "\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";

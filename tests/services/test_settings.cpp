@@ -225,6 +225,7 @@ private Q_SLOTS:
         QVERIFY(entry.startsWith("[Desktop Entry]\n"));
         QCOMPARE(entry_line(entry, "Type"), QString("Application"));
         QCOMPARE(entry_line(entry, "Name"), QString("Pinvora"));
+        QCOMPARE(entry_line(entry, "TryExec"), QCoreApplication::applicationFilePath());
         QCOMPARE(entry_line(entry, "Exec"), from_utf8(platform::desktop_exec_value(
                                                 to_utf8(QCoreApplication::applicationFilePath()))));
 
