@@ -77,7 +77,10 @@ private:
     bool _add_app_shortcut(const QString& action, const QString& shortcut,
                            std::function<void()> command);
     std::function<void()> _callback_for(const QString& action);
+    // Tells the user which hotkeys failed: held by other programs, or not offered by the system.
     void _warn_failed_hotkeys();
+    // The warning balloon, where there is a tray; the log line stays either way.
+    void _show_hotkey_warning(const QString& text);
     void _refresh_hotkey_labels();
 
     // Export, import and copy of the database.
@@ -109,4 +112,6 @@ private:
     QSocketNotifier* _termination_notifier = nullptr;
     bool _quitting = false;
     int _exit_code = 0;
+    // The user has been told that the system offers no global hotkeys.
+    bool _told_hotkeys_unsupported = false;
 };

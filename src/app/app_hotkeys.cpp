@@ -51,14 +51,28 @@ std::function<void()> App::_callback_for(const QString& action) {
 
 void App::_warn_failed_hotkeys() {
     if (hotkeys.failed.isEmpty()) return;
-    const QString busy = hotkeys.failed.join(QStringLiteral(", "));
-    logger->warn("Some hotkeys are busy: {}", busy);
+    const QString failed = hotkeys.failed.join(QStringLiteral(", "));
+    if (!hotkeys.supported()) {
+        // No other program holds them: the system offers no global hotkeys at all. That does
+        // not change while the program runs, so it is said once, not after every binding.
+        if (_told_hotkeys_unsupported) return;
+        _told_hotkeys_unsupported = true;
+        logger->warn("Global hotkeys are not supported on this system: {}", failed);
+        _show_hotkey_warning(
+            QStringLiteral("В этой системе глобальные горячие клавиши недоступны: %1.\n"
+                           "Команды доступны в меню значка в трее.")
+                .arg(failed));
+        return;
+    }
+    logger->warn("Some hotkeys are busy: {}", failed);
+    _show_hotkey_warning(QStringLiteral("Не удалось занять горячие клавиши: %1.\n"
+                                        "Их перехватила другая программа.")
+                             .arg(failed));
+}
+
+void App::_show_hotkey_warning(const QString& text) {
     if (!tray || !QSystemTrayIcon::isSystemTrayAvailable()) return;
-    tray->showMessage(QStringLiteral("Pinvora"),
-                      QStringLiteral("Не удалось занять горячие клавиши: %1.\n"
-                                     "Их перехватила другая программа.")
-                          .arg(busy),
-                      QSystemTrayIcon::Warning, 6000);
+    tray->showMessage(QStringLiteral("Pinvora"), text, QSystemTrayIcon::Warning, 6000);
 }
 
 void App::_refresh_hotkey_labels() {

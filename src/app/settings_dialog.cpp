@@ -46,6 +46,7 @@ QSpinBox* spin_box(QWidget* parent, IntRange range, int step, const QString& suf
 
 ColorButton::ColorButton(bool for_text, QWidget* parent)
     : QPushButton(parent), _for_text(for_text) {
+    setObjectName(QStringLiteral("colorButton"));
     setFixedSize(64, COLOR_BUTTON_HEIGHT);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QPushButton::clicked, this, &ColorButton::_choose);
@@ -53,7 +54,9 @@ ColorButton::ColorButton(bool for_text, QWidget* parent)
 
 void ColorButton::set_color(const QColor& color) {
     _color = color;
-    setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid "
+    // Scoped to this button: a rule for every push button would also dress the buttons of the
+    // palette it opens, and of the colour dialog opened from there.
+    setStyleSheet(QStringLiteral("QPushButton#colorButton { background: %1; border: 1px solid "
                                  "rgba(0,0,0,110); border-radius: 5px; }")
                       .arg(color.name()));
     setToolTip(color.name().toUpper());
@@ -305,17 +308,13 @@ std::pair<QSpinBox*, QSpinBox*> SettingsDialog::_size_spins(QWidget* parent) {
 }
 
 QHBoxLayout* SettingsDialog::_size_row(QSpinBox* width, QSpinBox* height) {
-    auto* times = new QLabel(QStringLiteral("×"), width->parentWidget());
-    // Both spins and the sign share the field column.
-    const int spin_width =
-        std::max(30, (FIELD_COLUMN_WIDTH - times->sizeHint().width() - 2 * SIZE_ROW_SPACING) / 2);
-    width->setFixedWidth(spin_width);
-    height->setFixedWidth(spin_width);
+    // Both spin boxes keep their natural width, which shows the widest value with its unit
+    // whole; the row reaches past the field column above it rather than cut them.
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(SIZE_ROW_SPACING);
     row->addWidget(width);
-    row->addWidget(times);
+    row->addWidget(new QLabel(QStringLiteral("×"), width->parentWidget()));
     row->addWidget(height);
     row->addStretch();
     return row;

@@ -55,8 +55,9 @@ class SettingsDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // The fixed width of every label in front of a field, and of the save-delay field and each
-    // field of the new-note grid, so the columns line up.
+    // The fixed width of every label in front of a field, and of the save-delay field and the
+    // colour and font-size fields, so the columns line up. The width and height spin boxes
+    // start in that column and keep their natural width.
     static constexpr int LABEL_COLUMN_WIDTH = 168;
     static constexpr int FIELD_COLUMN_WIDTH = 110;
 

@@ -23,8 +23,10 @@ namespace {
 
 constexpr int GRID_COLUMNS = 4;
 
+// Every rule names the widget it is for: a rule for a whole class would also reach the
+// colour dialog that the picker opens as its child and turn it black.
 const QString POPUP_STYLE = QStringLiteral(
-    "QDialog { background: transparent; }"
+    "QDialog#colorPopup { background: transparent; }"
     "QFrame#popupFrame { background: #fbfbfc; border: 1px solid rgba(0,0,0,120); "
     "border-radius: 10px; }");
 
@@ -36,7 +38,9 @@ QPushButton* make_swatch(const QString& color) {
     button->setFixedSize(ColorPicker::SWATCH_SIZE, ColorPicker::SWATCH_SIZE);
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(color.toUpper());
-    button->setStyleSheet(QStringLiteral("background: %1;").arg(color));
+    // Scoped to the swatch itself: a bare declaration would also fill its tooltip, black on
+    // black for the darkest text colour.
+    button->setStyleSheet(QStringLiteral("QPushButton#swatch { background: %1; }").arg(color));
     return button;
 }
 
@@ -110,6 +114,7 @@ void ColorPicker::_choose_custom() {
 
 ColorPopup::ColorPopup(QWidget* parent, bool for_text)
     : QDialog(parent, Qt::Popup | Qt::FramelessWindowHint), _for_text(for_text) {
+    setObjectName(QStringLiteral("colorPopup"));
     // The transparent dialog background only shows as such on a translucent window; otherwise
     // the corners outside the rounded frame would be black.
     setAttribute(Qt::WA_TranslucentBackground);

@@ -1,7 +1,10 @@
 #include "widgets/hotkey_edit.h"
 
 #include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -11,7 +14,13 @@ namespace {
 
 const QString UNASSIGNABLE_KEY = QStringLiteral("Эту клавишу назначить нельзя");
 const QString NEEDS_MODIFIER = QStringLiteral("Нужен модификатор: Ctrl, Alt, Shift или Win");
-const QString NOTICE_STYLE = QStringLiteral("color: #b00020;");
+const QString PLACEHOLDER = QStringLiteral("Нажмите сочетание");
+// For the field alone: a bare declaration would also colour its tooltip.
+const QString NOTICE_STYLE = QStringLiteral("HotkeyEdit { color: #b00020; }");
+// The line edit keeps this much room between its frame and its text on either side, and one
+// pixel more for the cursor before it starts to scroll the text.
+constexpr int TEXT_INSET = 2;
+constexpr int CURSOR_ROOM = 1;
 
 // Keys that are never the main key of a hotkey, whatever the modifiers.
 constexpr std::array IGNORED_KEYS{
@@ -43,6 +52,17 @@ constexpr std::array<std::pair<Qt::KeyboardModifier, const char16_t*>, 4> MODIFI
 
 constexpr Qt::KeyboardModifiers CAPTURED_MODIFIERS =
     Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
+
+// Tab moves the focus forward, Shift+Tab (Backtab on most systems) backward, as in every other
+// field; with Ctrl, Alt or Win held they are key combinations like any other.
+std::optional<bool> focus_move(const QKeyEvent& event) {
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        return std::nullopt;
+    }
+    if (event.key() == Qt::Key_Backtab) return false;
+    if (event.key() == Qt::Key_Tab) return !event.modifiers().testFlag(Qt::ShiftModifier);
+    return std::nullopt;
+}
 
 // The key piece of the shortcut format for a Qt key. Qt reports Latin letters as capitals and
 // digits as themselves; any other character (a Cyrillic letter is its own character code) has no
@@ -90,9 +110,26 @@ CapturedShortcut qt_key_to_shortcut(int key, Qt::KeyboardModifiers modifiers) {
     return {pieces.join(u'+'), QString()};
 }
 
+namespace {
+
+// Every text the field can show: the placeholder, the notices, and each key it captures with all
+// four modifiers held.
+QStringList shown_texts() {
+    QStringList texts{PLACEHOLDER, UNASSIGNABLE_KEY, NEEDS_MODIFIER};
+    QList<int> keys;
+    for (int key = Qt::Key_0; key <= Qt::Key_9; ++key) keys << key;
+    for (int key = Qt::Key_A; key <= Qt::Key_Z; ++key) keys << key;
+    for (int key = Qt::Key_F1; key <= Qt::Key_F12; ++key) keys << key;
+    for (const auto& named : NAMED_QT_KEYS) keys << named.first;
+    for (const int key : keys) texts << qt_key_to_shortcut(key, CAPTURED_MODIFIERS).shortcut;
+    return texts;
+}
+
+}  // namespace
+
 HotkeyEdit::HotkeyEdit(QWidget* parent) : QLineEdit(parent), _notice_timer(new QTimer(this)) {
     setReadOnly(true);
-    setPlaceholderText(QStringLiteral("Нажмите сочетание"));
+    setPlaceholderText(PLACEHOLDER);
     setToolTip(QStringLiteral(
         "Нажмите нужное сочетание. Backspace — снять комбинацию. Только латиница и цифры."));
     _notice_timer->setSingleShot(true);
@@ -104,20 +141,56 @@ void HotkeyEdit::set_shortcut(const QString& text) {
     _show_value(text.trimmed());
 }
 
+QSize HotkeyEdit::sizeHint() const {
+    return {std::max(QLineEdit::sizeHint().width(), _whole_text_width()),
+            QLineEdit::sizeHint().height()};
+}
+
+QSize HotkeyEdit::minimumSizeHint() const {
+    return {std::max(QLineEdit::minimumSizeHint().width(), _whole_text_width()),
+            QLineEdit::minimumSizeHint().height()};
+}
+
+int HotkeyEdit::_whole_text_width() const {
+    ensurePolished();  // the font and the frame are the styled ones
+    const QFontMetrics metrics = fontMetrics();
+    int widest = 0;
+    for (const QString& text : shown_texts()) {
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    }
+    const QMargins margins = textMargins() + contentsMargins();
+    const int inner = widest + CURSOR_ROOM + 2 * TEXT_INSET + margins.left() + margins.right();
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, 0), this).width();
+}
+
 bool HotkeyEdit::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::ShortcutOverride:
             // Claim every key before the window's shortcuts see it; it arrives as a press.
             event->accept();
             return true;
-        case QEvent::KeyPress:
-            // Straight to the capture, Tab and Backtab included, which the base class would
-            // spend on moving the focus.
-            keyPressEvent(static_cast<QKeyEvent*>(event));
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (const auto forward = focus_move(*key)) {
+                focusNextPrevChild(*forward);
+            } else {
+                keyPressEvent(key);
+            }
             return true;
+        }
         default:
             return QLineEdit::event(event);
     }
+}
+
+void HotkeyEdit::focusOutEvent(QFocusEvent* event) {
+    // A notice answers a key pressed in this field; once the focus has moved on it would only
+    // stand in the way. Shift+Tab leaves one behind: Shift alone is refused first.
+    _notice_timer->stop();
+    _end_notice();
+    QLineEdit::focusOutEvent(event);
 }
 
 void HotkeyEdit::keyPressEvent(QKeyEvent* event) {

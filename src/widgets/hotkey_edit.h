@@ -21,8 +21,9 @@ std::optional<QString> qt_key_name(int key);
 CapturedShortcut qt_key_to_shortcut(int key, Qt::KeyboardModifiers modifiers);
 
 // A field that takes one system-wide hotkey from the keyboard: one main key pressed with at
-// least one modifier. Refused presses show their reason in red for a moment. Every key press
-// stays in the field, so Enter and Escape never reach an enclosing dialog.
+// least one modifier. Refused presses show their reason in red for a moment. Tab and Shift+Tab
+// move the focus on; every other key press stays in the field, so Enter and Escape never reach
+// an enclosing dialog. The field is wide enough to show each of its texts whole.
 class HotkeyEdit : public QLineEdit {
     Q_OBJECT
 
@@ -39,6 +40,9 @@ public:
 
     const QTimer* notice_timer() const { return _notice_timer; }
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     // A key press changed the value (clearing included).
     void shortcut_changed(const QString& shortcut);
@@ -47,9 +51,12 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The width at which the widest text the field can show fits without scrolling.
+    int _whole_text_width() const;
     // Stores and shows the value, ending any notice; returns whether it changed.
     bool _show_value(const QString& value);
     void _capture(const QString& value);

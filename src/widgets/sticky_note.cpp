@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QTimer>
@@ -31,6 +32,32 @@ const QString EDITOR_STYLE = QStringLiteral(
     "QTextEdit { background-color: transparent; color: %1; border: none; }"
     "QTextEdit::viewport { background-color: transparent; }");
 
+// A slim scroll bar in the note's own colours: no arrow buttons, no track of its own (the note's
+// body shows through), a rounded handle in the text colour, faint until the pointer is on it.
+const QString SCROLL_BAR_STYLE = QStringLiteral(
+    "QScrollBar#noteScrollBar { background: transparent; border: none; margin: 0; }"
+    "QScrollBar#noteScrollBar:vertical { width: 8px; }"
+    "QScrollBar#noteScrollBar:horizontal { height: 8px; }"
+    "QScrollBar#noteScrollBar::handle { background: %1; border-radius: 3px; margin: 1px; }"
+    "QScrollBar#noteScrollBar::handle:vertical { min-height: 24px; }"
+    "QScrollBar#noteScrollBar::handle:horizontal { min-width: 24px; }"
+    "QScrollBar#noteScrollBar::handle:hover, QScrollBar#noteScrollBar::handle:pressed "
+    "{ background: %2; }"
+    "QScrollBar#noteScrollBar::add-line, QScrollBar#noteScrollBar::sub-line "
+    "{ width: 0; height: 0; border: none; background: none; }"
+    "QScrollBar#noteScrollBar::add-page, QScrollBar#noteScrollBar::sub-page "
+    "{ background: none; }");
+constexpr int SCROLL_HANDLE_ALPHA = 70;
+constexpr int SCROLL_HANDLE_HOVER_ALPHA = 140;
+
+QString css_rgba(QColor color, int alpha) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(alpha);
+}
+
 QString header_button_style(const char* declarations) {
     return QStringLiteral("QPushButton { color: #222222; border: none; background: transparent; ") +
            QString::fromLatin1(declarations) + QStringLiteral(" }") + HEADER_BUTTON_HOVER;
@@ -42,6 +69,9 @@ public:
     explicit HeaderBar(StickyNote* note) : QWidget(note), _note(note) {
         setFixedHeight(28);
         setAttribute(Qt::WA_TranslucentBackground);
+        // Its own arrow: without it the header shows whatever resize or text cursor the note
+        // last set for the edge bands or the editor.
+        setCursor(Qt::ArrowCursor);
     }
 
 protected:
@@ -174,6 +204,11 @@ void StickyNote::_build_ui() {
     editor->setAcceptRichText(true);
     editor->setFrameShape(QFrame::NoFrame);
     editor->viewport()->setAutoFillBackground(false);
+    for (QScrollBar* bar : {editor->verticalScrollBar(), editor->horizontalScrollBar()}) {
+        bar->setObjectName(QStringLiteral("noteScrollBar"));
+        // Like the header, an arrow of its own rather than the note's last cursor.
+        bar->setCursor(Qt::ArrowCursor);
+    }
     _apply_editor_background();
     editor->setFontPointSize(note.font_size);
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -252,6 +287,12 @@ void StickyNote::_show_note_in_toolbar() {
 void StickyNote::_apply_editor_background() {
     editor->setStyleSheet(EDITOR_STYLE.arg(note.text_color));
     editor->viewport()->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    QColor text(note.text_color);
+    if (!text.isValid()) text = QColor(DEFAULT_TEXT_COLOR);
+    const QString bar_style = SCROLL_BAR_STYLE.arg(css_rgba(text, SCROLL_HANDLE_ALPHA),
+                                                   css_rgba(text, SCROLL_HANDLE_HOVER_ALPHA));
+    editor->verticalScrollBar()->setStyleSheet(bar_style);
+    editor->horizontalScrollBar()->setStyleSheet(bar_style);
 }
 
 void StickyNote::_load_note() {

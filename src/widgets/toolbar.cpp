@@ -20,25 +20,29 @@
 
 namespace {
 
+// Every rule is for the toolbar's own controls, its direct children: a rule for a whole class
+// would also reach the palettes it opens, the colour dialog they open and the tooltips.
 const QString TOOLBAR_STYLE = QStringLiteral(
     "Toolbar { color: #1f1f1f; }"
-    "QPushButton { color: #1f1f1f; background: #ffffff; border: 1px solid rgba(0,0,0,95); "
-    "border-radius: 5px; padding: 0 6px; font-size: 12px; }"
-    "QPushButton:hover { background: #f0f0f2; border-color: #1a1a1a; }"
-    "QPushButton:pressed { background: #e2e2e6; }"
-    "QPushButton:checked { background: #ffe07a; border: 1px solid #a97c00; }"
-    "QPushButton#boldButton { font-weight: 700; font-size: 13px; padding: 0; }"
-    "QPushButton#stepButton { font-size: 14px; font-weight: 700; padding: 0; }"
-    "QPushButton#deleteButton { background: #c0392b; border: 1px solid #8e2a1e; padding: 0; }"
-    "QPushButton#deleteButton:hover { background: #d64534; border-color: #6f2117; }"
-    "QPushButton#deleteButton:pressed { background: #a52f23; }"
-    "QSpinBox, QLabel { color: #1f1f1f; font-size: 12px; }"
-    "QSpinBox { background: #ffffff; border: 1px solid rgba(0,0,0,95); border-radius: 5px; "
-    "padding: 0 4px; min-width: 36px; }"
-    "QSlider::groove:horizontal { height: 4px; background: #d6d6d9; border-radius: 2px; }"
-    "QSlider::handle:horizontal { width: 12px; margin: -4px 0; background: #ffffff; "
+    "Toolbar > QPushButton { color: #1f1f1f; background: #ffffff; "
+    "border: 1px solid rgba(0,0,0,95); border-radius: 5px; padding: 0 6px; font-size: 12px; }"
+    "Toolbar > QPushButton:hover { background: #f0f0f2; border-color: #1a1a1a; }"
+    "Toolbar > QPushButton:pressed { background: #e2e2e6; }"
+    "Toolbar > QPushButton:checked { background: #ffe07a; border: 1px solid #a97c00; }"
+    "Toolbar > QPushButton#boldButton { font-weight: 700; font-size: 13px; padding: 0; }"
+    "Toolbar > QPushButton#stepButton { font-size: 14px; font-weight: 700; padding: 0; }"
+    "Toolbar > QPushButton#deleteButton { background: #c0392b; border: 1px solid #8e2a1e; "
+    "padding: 0; }"
+    "Toolbar > QPushButton#deleteButton:hover { background: #d64534; border-color: #6f2117; }"
+    "Toolbar > QPushButton#deleteButton:pressed { background: #a52f23; }"
+    "Toolbar > QSpinBox, Toolbar > QLabel { color: #1f1f1f; font-size: 12px; }"
+    "Toolbar > QSpinBox { background: #ffffff; border: 1px solid rgba(0,0,0,95); "
+    "border-radius: 5px; padding: 0 4px; min-width: 36px; }"
+    "Toolbar > QSlider::groove:horizontal { height: 4px; background: #d6d6d9; "
+    "border-radius: 2px; }"
+    "Toolbar > QSlider::handle:horizontal { width: 12px; margin: -4px 0; background: #ffffff; "
     "border: 1px solid #6f6f6f; border-radius: 6px; }"
-    "QSlider::sub-page:horizontal { background: #c99a00; border-radius: 2px; }");
+    "Toolbar > QSlider::sub-page:horizontal { background: #c99a00; border-radius: 2px; }");
 
 const QString SPIN_STYLE = QStringLiteral(
     "QSpinBox { background: #ffffff; border: 1px solid rgba(0,0,0,95); border-radius: 5px; "
@@ -52,9 +56,11 @@ const QString SWATCH_STYLE =
         "QPushButton#swatchBackdrop:hover { border-color: #1a1a1a; }")
         .arg(SwatchButton::RADIUS);
 
+// Scoped to the button: bare declarations would also draw its tooltip, white on white for a
+// white text colour.
 const QString TEXT_BUTTON_STYLE = QStringLiteral(
-    "color: %1; font-weight: 700; font-size: 13px; padding: 0; background: #ffffff; "
-    "border: 1px solid rgba(0,0,0,95); border-radius: 5px;");
+    "QPushButton#textColorButton { color: %1; font-weight: 700; font-size: 13px; padding: 0; "
+    "background: #ffffff; border: 1px solid rgba(0,0,0,95); border-radius: 5px; }");
 
 QPainterPath rounded_path(QRectF rect, qreal radius) {
     QPainterPath path;

@@ -122,6 +122,26 @@ private Q_SLOTS:
         app->quit();
     }
 
+    // Where the system offers no global hotkeys, nothing holds them: the user is told that,
+    // once, and not again after every binding (each close of the settings binds again).
+    void unsupported_hotkeys_are_reported_once_and_truthfully() {
+        App app(application(), nullptr);
+        QVERIFY(!app.hotkeys.supported());
+        app.settings.set_hotkeys({{"new_note", "Ctrl+Shift+N"},
+                                  {"toggle_visibility", "Ctrl+Shift+H"},
+                                  {"search", "Ctrl+Shift+F"}});
+        LogCapture log;
+        app.start();
+        app.apply_hotkeys();
+        app.apply_hotkeys();
+
+        const QStringList warnings = log.lines_at("WARNING").filter("not supported");
+        QCOMPARE(warnings, QStringList({"Global hotkeys are not supported on this system: "
+                                        "Ctrl+Shift+N, Ctrl+Shift+H, Ctrl+Shift+F"}));
+        QVERIFY(!log.contains("busy"));
+        app.quit();
+    }
+
     void the_hotkey_commands_are_bound() {
         auto app = make_app();
         app->start();

@@ -2,10 +2,12 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -13,9 +15,11 @@
 #include "services/settings.h"
 #include "support/failing_autostart.h"
 #include "support/log_capture.h"
+#include "support/style_reach.h"
 #include "widgets/color_picker.h"
 #include "widgets/dialogs.h"
 #include "widgets/hotkey_edit.h"
+#include "widgets/toolbar.h"
 
 namespace {
 
@@ -29,6 +33,20 @@ QMap<QString, QVariant> store_contents(QSettings& store) {
 
 void press_ok(SettingsDialog& dialog) {
     dialog.buttons->button(QDialogButtonBox::Ok)->click();
+}
+
+// Whether a line edit shows its text whole. A text too wide for it is scrolled to keep the
+// cursor in view, so it is drawn differently with the cursor at its start and at its end. An
+// empty field is probed with its placeholder, which is drawn in the same room.
+bool shows_whole(QLineEdit* edit) {
+    const QString shown = edit->text();
+    if (shown.isEmpty()) edit->setText(edit->placeholderText());
+    edit->home(false);
+    const QImage at_start = edit->grab().toImage();
+    edit->end(false);
+    const QImage at_end = edit->grab().toImage();
+    if (shown.isEmpty()) edit->setText(shown);
+    return at_start == at_end;
 }
 
 }  // namespace
@@ -81,7 +99,7 @@ private Q_SLOTS:
         QVERIFY(!dialog.autostart->isChecked());
     }
 
-    void fields_fit_their_column() {
+    void fields_line_up_in_their_column() {
         Settings settings;
         SettingsDialog dialog(settings);
         show(dialog);
@@ -90,12 +108,101 @@ private Q_SLOTS:
         QCOMPARE(dialog.font_size_spin->width(), SettingsDialog::FIELD_COLUMN_WIDTH);
         QCOMPARE(dialog.background_button->size(), QSize(SettingsDialog::FIELD_COLUMN_WIDTH, 24));
         QCOMPARE(dialog.text_button->size(), QSize(SettingsDialog::FIELD_COLUMN_WIDTH, 24));
-        // The width, the sign and the height share the field column and start level with the
-        // fields above them.
+        // The size row starts level with the fields above it.
         QCOMPARE(dialog.width_spin->x(), dialog.font_size_spin->x());
         QCOMPARE(dialog.width_spin->width(), dialog.height_spin->width());
-        QVERIFY(dialog.height_spin->geometry().right() <=
-                dialog.font_size_spin->geometry().right());
+        QCOMPARE(dialog.hotkey_edit("search")->x(), dialog.hotkey_edit("new_note")->x());
+    }
+
+    // At the dialog's own size every label and every number with its unit is readable whole.
+    void labels_and_numbers_show_whole() {
+        Settings settings;
+        SettingsDialog dialog(settings);
+        show(dialog);
+
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (label->wordWrap()) continue;
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <=
+                         label->contentsRect().width(),
+                     qPrintable(label->text()));
+        }
+        for (QSpinBox* spin : dialog.findChildren<QSpinBox*>()) {
+            spin->setValue(spin->maximum());  // the widest value
+            QVERIFY2(shows_whole(spin->findChild<QLineEdit*>()), qPrintable(spin->text()));
+        }
+    }
+
+    // Each text a hotkey field shows is readable whole: the notices, the placeholder and the
+    // longest combination.
+    void hotkey_fields_show_every_text_whole_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("longest combination")
+            << int(Qt::Key_PageDown)
+            << (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier)
+            << "Ctrl+Alt+Shift+Win+PageDown";
+        QTest::newRow("missing modifier") << int(Qt::Key_N) << Qt::KeyboardModifiers()
+                                          << "Нужен модификатор: Ctrl, Alt, Shift или Win";
+        QTest::newRow("key that cannot be assigned")
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers() << "Эту клавишу назначить нельзя";
+        QTest::newRow("placeholder")
+            << int(Qt::Key_Backspace) << Qt::KeyboardModifiers() << QString();
+    }
+    void hotkey_fields_show_every_text_whole() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, shown);
+        Settings settings;
+        SettingsDialog dialog(settings);
+        show(dialog);
+        dialog.buttons->button(QDialogButtonBox::Cancel)->setFocus();  // no cursor drawn
+
+        for (const char* action : {"new_note", "toggle_visibility", "search"}) {
+            HotkeyEdit* edit = dialog.hotkey_edit(action);
+            QTest::keyClick(edit, Qt::Key(key), modifiers);
+            QCOMPARE(edit->text(), shown);
+            QVERIFY2(shows_whole(edit), action);
+        }
+    }
+
+    // Tab and Shift+Tab walk through the three hotkey fields and out of them; no field keeps
+    // the keyboard, and none takes the key as a combination.
+    void tab_moves_through_the_hotkey_fields_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("Shift+Tab")
+            << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+        QTest::newRow("Shift+Tab reported as Tab")
+            << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+    }
+    void tab_moves_through_the_hotkey_fields() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, forward);
+        Settings settings;
+        SettingsDialog dialog(settings);
+        show(dialog);
+        QList<QWidget*> fields{dialog.hotkey_edit("new_note"),
+                               dialog.hotkey_edit("toggle_visibility"),
+                               dialog.hotkey_edit("search")};
+        if (!forward) std::reverse(fields.begin(), fields.end());
+        const QMap<QString, QString> before = dialog.shortcuts();
+        fields.first()->setFocus();
+
+        for (qsizetype next = 1; next <= fields.size(); ++next) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+            if (next < fields.size()) QCOMPARE(QApplication::focusWidget(), fields[next]);
+        }
+
+        QVERIFY(!fields.contains(QApplication::focusWidget()));
+        QCOMPARE(dialog.shortcuts(), before);
+        // Shift, pressed for Shift+Tab, is refused; its notice leaves with the focus.
+        for (const auto& [action, shortcut] : before.asKeyValueRange()) {
+            QCOMPARE(dialog.hotkey_edit(action)->text(), shortcut);
+        }
     }
 
     void spin_boxes_keep_their_ranges_data() {
@@ -262,6 +369,22 @@ private Q_SLOTS:
         press_ok(dialog);
 
         QCOMPARE(_raw->value("note/text_color").toString(), QStringLiteral("#8a1c1c"));
+    }
+
+    // The colour buttons' fill stays on the buttons: the palette they open and the colour
+    // dialog opened from it keep their own look.
+    void colour_buttons_dress_only_themselves() {
+        Settings settings;
+        SettingsDialog dialog(settings);
+        show(dialog);
+        dialog.background_button->click();
+        ColorPopup* palette = dialog.background_button->popup();
+        ColorPopup alone;
+        alone.set_current(dialog.background_button->color());
+        place_popup(&alone, dialog.background_button);
+
+        QCOMPARE(palette->grab().toImage(), alone.grab().toImage());
+        QCOMPARE(styled_parts_of_colour_dialog(palette->picker), QStringList());
     }
 
     void reopened_palette_marks_the_current_colour() {

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <memory>
 
+#include "support/style_reach.h"
 #include "widgets/color_picker.h"
 
 namespace {
@@ -168,6 +169,40 @@ private Q_SLOTS:
             QCOMPARE(QPoint(column, row), QPoint(i % 4, i / 4));
             QCOMPARE(swatches[i]->toolTip(), palette[i]);
         }
+    }
+
+    // The popup's transparent background and the picker's rules stay on the popup: the colour
+    // dialog opened from "Свой цвет…" looks as it does anywhere else, not black.
+    void colour_dialog_keeps_its_own_look_data() {
+        QTest::addColumn<bool>("for_text");
+        QTest::newRow("background palette") << false;
+        QTest::newRow("text palette") << true;
+    }
+    void colour_dialog_keeps_its_own_look() {
+        QFETCH(bool, for_text);
+        ColorPopup popup(nullptr, for_text);
+        popup.show();
+        QCOMPARE(styled_parts_of_colour_dialog(popup.picker), QStringList());
+    }
+
+    // A swatch's fill stays on the swatch: its tooltip is drawn like any other, also for black
+    // and for white.
+    void swatch_tooltips_look_like_any_tooltip_data() {
+        QTest::addColumn<bool>("for_text");
+        QTest::addColumn<int>("index");
+        QTest::newRow("black") << true << 0;
+        QTest::newRow("dark red") << true << 4;
+        QTest::newRow("white") << false << 10;
+    }
+    void swatch_tooltips_look_like_any_tooltip() {
+        QFETCH(bool, for_text);
+        QFETCH(int, index);
+        ColorPopup popup(nullptr, for_text);
+        popup.show();
+        QPushButton* swatch = popup.picker->swatch_buttons().at(index);
+        const QImage look = tooltip_look(swatch->toolTip(), swatch);
+        QVERIFY(!look.isNull());
+        QCOMPARE(look, tooltip_look(swatch->toolTip()));
     }
 
     void swatch_tooltip_is_upper_case() {

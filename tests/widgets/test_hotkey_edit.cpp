@@ -8,13 +8,20 @@
 #include <QtTest>
 
 #include "services/hotkeys.h"
+#include "support/style_reach.h"
 #include "widgets/hotkey_edit.h"
 
 namespace {
 
 const QString UNASSIGNABLE = QStringLiteral("Эту клавишу назначить нельзя");
 const QString NEEDS_MODIFIER = QStringLiteral("Нужен модификатор: Ctrl, Alt, Shift или Win");
-const QString NOTICE_STYLE = QStringLiteral("color: #b00020;");
+const QColor NOTICE_RED(QStringLiteral("#b00020"));
+
+// The colour the field draws its text in.
+QColor text_colour(HotkeyEdit& edit) {
+    edit.ensurePolished();
+    return edit.palette().color(QPalette::Text);
+}
 
 // A dialog with a default button and a window shortcut around the field, as the settings
 // dialog has them.
@@ -141,13 +148,13 @@ private Q_SLOTS:
         QCOMPARE(rejected.size(), 1);
         QCOMPARE(rejected.at(0).at(0).toString(), UNASSIGNABLE);
         QCOMPARE(edit.text(), UNASSIGNABLE);
-        QCOMPARE(edit.styleSheet(), NOTICE_STYLE);
+        QCOMPARE(text_colour(edit), NOTICE_RED);
         QCOMPARE(edit.shortcut(), QString("Alt+F5"));
         QVERIFY(edit.notice_timer()->isActive());
 
         QTest::keyClick(&edit, Qt::Key_N, Qt::ControlModifier);  // Ctrl is pressed first
         QCOMPARE(edit.text(), QString("Ctrl+N"));
-        QCOMPARE(edit.styleSheet(), QString());
+        QVERIFY(text_colour(edit) != NOTICE_RED);
         QVERIFY(!edit.notice_timer()->isActive());
         QCOMPARE(changed.size(), 1);
 
@@ -174,7 +181,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(edit.text(), QString("Ctrl+Q"), 5000);
         QVERIFY2(since_second.elapsed() >= 1500,
                  qPrintable(QString::number(since_second.elapsed())));
-        QCOMPARE(edit.styleSheet(), QString());
+        QVERIFY(text_colour(edit) != NOTICE_RED);
     }
 
     void clearing_keys_empty_the_value_data() {
@@ -199,7 +206,7 @@ private Q_SLOTS:
         QTest::keyClick(&edit, Qt::Key(key), modifiers);
         QCOMPARE(edit.shortcut(), QString());
         QCOMPARE(edit.text(), QString());
-        QCOMPARE(edit.styleSheet(), QString());
+        QVERIFY(text_colour(edit) != NOTICE_RED);
         QCOMPARE(edit.placeholderText(), QString("Нажмите сочетание"));
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.at(0).at(0).toString(), QString());
@@ -215,7 +222,7 @@ private Q_SLOTS:
         edit.set_shortcut("  Ctrl+Alt+S ");
         QCOMPARE(edit.shortcut(), QString("Ctrl+Alt+S"));
         QCOMPARE(edit.text(), QString("Ctrl+Alt+S"));
-        QCOMPARE(edit.styleSheet(), QString());
+        QVERIFY(text_colour(edit) != NOTICE_RED);
         QVERIFY(!edit.notice_timer()->isActive());
         edit.set_shortcut(QString());
         QCOMPARE(edit.shortcut(), QString());
@@ -238,13 +245,14 @@ private Q_SLOTS:
         QCOMPARE(fixture.edit->shortcut(), QString("Ctrl+Shift+N"));
         QCOMPARE(window_shortcut.size(), 0);
 
-        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab}) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
             rejected.clear();
             QTest::keyClick(fixture.edit, key);
             QCOMPARE(rejected.size(), 1);
             QCOMPARE(rejected.at(0).at(0).toString(), UNASSIGNABLE);
         }
-        QTest::keyClick(fixture.edit, Qt::Key_Backtab, Qt::ShiftModifier);
+        // Tab with Ctrl is a combination like any other: refused, and the focus stays.
+        QTest::keyClick(fixture.edit, Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(rejected.last().at(0).toString(), UNASSIGNABLE);
         QVERIFY(fixture.edit->hasFocus());
         QCOMPARE(accepted.size(), 0);
@@ -254,6 +262,18 @@ private Q_SLOTS:
         QVERIFY(fixture.dialog.isVisible());
         QCOMPARE(finished.size(), 0);
         QCOMPARE(fixture.edit->shortcut(), QString("Ctrl+Shift+N"));
+    }
+
+    // The notice colour stays on the field: its tooltip is drawn like any other meanwhile.
+    void tooltip_keeps_its_look_during_a_notice() {
+        HotkeyEdit edit;
+        edit.show();
+        QTest::keyClick(&edit, Qt::Key_N);
+        QCOMPARE(text_colour(edit), NOTICE_RED);
+
+        const QImage look = tooltip_look(edit.toolTip(), &edit);
+        QVERIFY(!look.isNull());
+        QCOMPARE(look, tooltip_look(edit.toolTip()));
     }
 };
 

@@ -1,7 +1,9 @@
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QtTest>
@@ -25,6 +27,23 @@ QStringList marked_swatches(ColorPopup* popup) {
         if (swatch->property("current").toString() == "true") marked << swatch->toolTip();
     }
     return marked;
+}
+
+// Whether `pixel` is `from` mixed with some share of `to`, as a translucent `to` drawn over
+// `from` gives it.
+bool is_blend(const QColor& pixel, const QColor& from, const QColor& to) {
+    const int spans[] = {to.red() - from.red(), to.green() - from.green(), to.blue() - from.blue()};
+    const int offsets[] = {pixel.red() - from.red(), pixel.green() - from.green(),
+                           pixel.blue() - from.blue()};
+    const int widest = static_cast<int>(
+        std::max_element(spans, spans + 3, [](int a, int b) { return std::abs(a) < std::abs(b); }) -
+        spans);
+    const double share = double(offsets[widest]) / spans[widest];
+    if (share < -0.02 || share > 1.02) return false;
+    for (int channel = 0; channel < 3; ++channel) {
+        if (std::abs(offsets[channel] - share * spans[channel]) > 3) return false;
+    }
+    return true;
 }
 
 // The point size of every character of the document, in order.
@@ -64,6 +83,44 @@ private Q_SLOTS:
     void cleanup() {
         _window.reset();
         _fixture.reset();
+    }
+
+    // A long note's scroll bar is slimmer than the stock one and drawn in the note's colours
+    // alone: a handle in a shade of the text colour over the note's body, no grey track and no
+    // arrow buttons. It follows a change of colours.
+    void scroll_bar_is_slim_and_in_the_note_colours_data() {
+        QTest::addColumn<QString>("background");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("default colours") << "#fff4a8"
+                                         << "#222222";
+        QTest::newRow("blue note") << "#a8d8ff"
+                                   << "#123e7a";
+        QTest::newRow("grey note, red text") << "#e8e8e8"
+                                             << "#8a1c1c";
+    }
+    void scroll_bar_is_slim_and_in_the_note_colours() {
+        QFETCH(QString, background);
+        QFETCH(QString, text);
+        window().editor->setPlainText(QStringLiteral("строка\n").repeated(60));
+        window().set_background_color(QColor(background));
+        window().set_text_color(QColor(text));
+        QScrollBar* bar = window().editor->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        QVERIFY(bar->width() < window().style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+
+        const QImage note = window().grab().toImage();
+        const QRect area(bar->mapTo(&window(), QPoint(0, 0)), bar->size());
+        int handle_pixels = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor pixel = note.pixelColor(x, y);
+                QVERIFY2(
+                    is_blend(pixel, QColor(background), QColor(text)),
+                    qPrintable(QStringLiteral("%1 at %2, %3").arg(pixel.name()).arg(x).arg(y)));
+                if (pixel != QColor(background)) ++handle_pixels;
+            }
+        }
+        QVERIFY(handle_pixels > 0);
     }
 
     void picked_background_is_stored_lower_case_and_marked_next_time() {

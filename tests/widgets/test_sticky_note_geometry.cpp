@@ -1,3 +1,4 @@
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -48,6 +49,33 @@ private Q_SLOTS:
         QCOMPARE(hit_test_dirs(point, 380, 300), dirs);
         const auto shape = cursor_for_dirs(dirs);
         QCOMPARE(shape ? int(*shape) : -1, cursor);
+    }
+
+    // The header and the editor's scroll bar show the arrow whatever cursor an edge band or
+    // the editor last gave the note.
+    void header_and_scroll_bar_keep_the_arrow_data() {
+        QTest::addColumn<bool>("over_editor");
+        QTest::addColumn<int>("note_cursor");
+        QTest::newRow("after a resize band") << false << int(Qt::SizeHorCursor);
+        QTest::newRow("after the editor") << true << int(Qt::IBeamCursor);
+    }
+    void header_and_scroll_bar_keep_the_arrow() {
+        QFETCH(bool, over_editor);
+        QFETCH(int, note_cursor);
+        auto window = window_at({{"x", 100}, {"y", 100}});
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        if (over_editor) {
+            QTest::mouseMove(window->editor->viewport(), QPoint(20, 20));
+        } else {
+            QTest::mouseMove(window.get(), QPoint(5, 150));
+        }
+
+        QCOMPARE(int(window->cursor().shape()), note_cursor);
+        QCOMPARE(window->header->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(window->editor->verticalScrollBar()->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(window->editor->horizontalScrollBar()->cursor().shape(), Qt::ArrowCursor);
     }
 
     void resizing_keeps_the_opposite_edge_data() {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "services/placement.h"
+#include "support/style_reach.h"
 #include "widgets/color_picker.h"
 #include "widgets/toolbar.h"
 
@@ -52,7 +53,7 @@ private Q_SLOTS:
         QCOMPARE(_toolbar->background_button->toolTip(), QStringLiteral("Цвет фона — #FFD55E"));
         QCOMPARE(_toolbar->background_button->swatch_color(), QColor("#ffd55e"));
         QCOMPARE(_toolbar->text_color_button->toolTip(), QStringLiteral("Цвет текста — #8A1C1C"));
-        QVERIFY(_toolbar->text_color_button->styleSheet().startsWith("color: #8a1c1c;"));
+        QVERIFY(_toolbar->text_color_button->styleSheet().contains("color: #8a1c1c;"));
     }
 
     void palette_opens_with_current_colour_marked_data() {
@@ -94,6 +95,45 @@ private Q_SLOTS:
         ColorPopup* second = _toolbar->popup();
         QVERIFY(second != nullptr && second != first);
         QCOMPARE(marked_index(*second), picked_index);
+    }
+
+    // The toolbar's rules dress its own controls only: the palettes it opens and the colour
+    // dialog opened from them keep their colours and fonts.
+    void palettes_and_their_colour_dialog_keep_their_look_data() {
+        QTest::addColumn<bool>("for_text");
+        QTest::newRow("background") << false;
+        QTest::newRow("text") << true;
+    }
+    void palettes_and_their_colour_dialog_keep_their_look() {
+        QFETCH(bool, for_text);
+        _toolbar->show();
+        (for_text ? _toolbar->text_color_button : _toolbar->background_button)->click();
+        ColorPopup* palette = _toolbar->popup();
+        ColorPopup alone(nullptr, for_text);
+        alone.set_current(QColor(for_text ? "#222222" : "#fff4a8"));
+        place_popup(&alone, _toolbar);
+
+        QCOMPARE(palette->grab().toImage(), alone.grab().toImage());
+        QCOMPARE(styled_parts_of_colour_dialog(palette->picker), QStringList());
+    }
+
+    // Whatever colour the colour buttons show, their tooltips are drawn like any other tooltip;
+    // a white text colour once gave the "A" button a white-on-white one.
+    void colour_button_tooltips_look_like_any_tooltip_data() {
+        QTest::addColumn<bool>("for_text");
+        QTest::newRow("text colour") << true;
+        QTest::newRow("background colour") << false;
+    }
+    void colour_button_tooltips_look_like_any_tooltip() {
+        QFETCH(bool, for_text);
+        _toolbar->set_current_colors(QColor("#ffffff"), QColor("#ffffff"));
+        _toolbar->show();
+        QWidget* button = for_text ? static_cast<QWidget*>(_toolbar->text_color_button)
+                                   : _toolbar->background_button;
+
+        const QImage look = tooltip_look(button->toolTip(), button);
+        QVERIFY(!look.isNull());
+        QCOMPARE(look, tooltip_look(button->toolTip()));
     }
 
     void opening_a_palette_closes_the_previous_one() {
