@@ -2,9 +2,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 
+#include "common/paths.h"
 #include "logging_config.h"
 
 namespace {
@@ -23,6 +23,26 @@ class TestLoggingConfig : public QObject {
     QString log_path() const { return logs_dir() + "/pinvora.log"; }
 
 private Q_SLOTS:
+    // First, while this process has not opened the log yet: a file where the log folder
+    // belongs, then a fresh process (of the same user, on every system) that sets logging up.
+    void a_log_folder_that_cannot_be_made_warns_and_goes_on() {
+        QVERIFY(QDir().mkpath(data_dir()));
+        QFile blocker(logs_dir());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(CHILD_MODE, "1");
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(10000));
+        QVERIFY(blocker.remove());
+        QCOMPARE(child.exitCode(), 0);
+        const QString output = QString::fromUtf8(child.readAllStandardError());
+        QVERIFY2(output.startsWith("Warning: cannot create log file: "), qPrintable(output));
+        QVERIFY2(output.contains(" - tests.child - INFO - still running"), qPrintable(output));
+    }
+
     void records_have_the_format_and_a_second_setup_adds_no_handler() {
         setup_logging();
         setup_logging(spdlog::level::warn);
@@ -63,25 +83,6 @@ private Q_SLOTS:
             QVERIFY(QFileInfo(folder.filePath(name)).size() < qint64(MAX_LOG_BYTES));
         }
         QVERIFY(log_lines(log_path()).last().contains("1699 "));
-    }
-
-    void a_log_folder_that_cannot_be_made_warns_and_goes_on() {
-        // A fresh process whose data folder is blocked by a file of the same name.
-        QTemporaryDir home;
-        QFile blocker(home.filePath("AppData"));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home.path());
-        environment.insert(CHILD_MODE, "1");
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForFinished(10000));
-        QCOMPARE(child.exitCode(), 0);
-        const QString output = QString::fromUtf8(child.readAllStandardError());
-        QVERIFY2(output.startsWith("Warning: cannot create log file: "), qPrintable(output));
-        QVERIFY2(output.contains(" - tests.child - INFO - still running"), qPrintable(output));
     }
 };
 

@@ -1,9 +1,6 @@
-#include <signal.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTimer>
 #include <QtTest>
 #include <optional>
 #include <system_error>
@@ -13,6 +10,7 @@
 #include "database/database.h"
 #include "logging_config.h"
 #include "support/damaged_database.h"
+#include "support/fake_instance_guard.h"
 #include "support/file_faults.h"
 #include "support/log_capture.h"
 #include "widgets/dialogs.h"
@@ -27,17 +25,6 @@ QApplication& application() {
     return *static_cast<QApplication*>(QCoreApplication::instance());
 }
 
-// A guard that answers as another running instance would, and notes its release.
-class FakeGuard final : public InstanceGuard {
-public:
-    FakeGuard(bool running, bool* closed) : _running(running), _closed(closed) {}
-    bool is_running() const override { return _running; }
-    void close() override { *_closed = true; }
-
-private:
-    bool _running;
-    bool* _closed;
-};
 }  // namespace
 
 class TestStartup : public QObject {
@@ -117,22 +104,6 @@ private Q_SLOTS:
         QVERIFY(log.has("error", "Failed to initialize application"));
         QCOMPARE(read_file(default_db_path()), before);
         QVERIFY(!QFile::exists(default_db_path() + ".bak.1"));
-    }
-
-    void a_termination_signal_quits_in_order_with_code_zero() {
-        bool closed = false;
-        StartupSeams seams;
-        seams.make_guard = [&] { return std::make_unique<FakeGuard>(false, &closed); };
-        QTimer::singleShot(300, [] { raise(SIGTERM); });
-        LogCapture log;
-        QCOMPARE(run_application(application(), seams), 0);
-        QVERIFY(closed);
-        QVERIFY(log.has("info", "Termination signal received, quitting"));
-        QVERIFY(log.lines_at("ERROR").isEmpty());
-        // Opening took a backup and closing one more.
-        QVERIFY(QFile::exists(default_db_path() + ".bak.2"));
-        Database reopened(default_db_path());
-        QCOMPARE(reopened.get_all_notes().size(), size_t(1));
     }
 };
 

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr unsigned long ERROR_HOTKEY_ALREADY_REGISTERED = 1409;
+// Windows' error for a combination that another program holds (its macro name is taken).
+constexpr unsigned long HOTKEY_TAKEN_ERROR = 1409;
 
 // What the system saw, kept apart from the backend so it survives the service.
 struct SystemJournal {
@@ -30,7 +31,7 @@ public:
                          unsigned long& error) override {
         _journal->calls << QStringLiteral("register 0x%1").arg(id, 0, 16);
         if (_journal->busy.contains({modifiers & ~platform::MODIFIER_NOREPEAT, virtual_key})) {
-            error = ERROR_HOTKEY_ALREADY_REGISTERED;
+            error = HOTKEY_TAKEN_ERROR;
             return false;
         }
         _journal->held.insert(id);

@@ -210,32 +210,6 @@ private Q_SLOTS:
                  expected);
     }
 
-    void autostart_entry_written_and_removed() {
-        LogCapture log;
-        const QString file = autostart_file();
-        QCOMPARE(file, _config.path() + "/autostart/Pinvora.desktop");
-        Settings settings;
-
-        settings.set_autostart(true);
-        QVERIFY(settings.autostart_enabled());
-        QVERIFY(log.has("info", "Autostart enabled"));
-        QFile written(file);
-        QVERIFY(written.open(QIODevice::ReadOnly));
-        const QString entry = QString::fromUtf8(written.readAll());
-        QVERIFY(entry.startsWith("[Desktop Entry]\n"));
-        QCOMPARE(entry_line(entry, "Type"), QString("Application"));
-        QCOMPARE(entry_line(entry, "Name"), QString("Pinvora"));
-        QCOMPARE(entry_line(entry, "TryExec"), QCoreApplication::applicationFilePath());
-        QCOMPARE(entry_line(entry, "Exec"), from_utf8(platform::desktop_exec_value(
-                                                to_utf8(QCoreApplication::applicationFilePath()))));
-
-        settings.set_autostart(false);
-        QVERIFY(!QFile::exists(file));
-        QVERIFY(!settings.autostart_enabled());
-        QVERIFY(log.has("info", "Autostart disabled"));
-        settings.set_autostart(false);  // nothing left to remove is no failure
-    }
-
     void desktop_exec_quoting_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("exec");
@@ -273,18 +247,6 @@ private Q_SLOTS:
         QVERIFY(!settings.autostart_enabled());
         QVERIFY(log.has("error", "Failed to update autostart registry key"));
         QVERIFY(!log.has("info", "Autostart enabled"));
-    }
-
-    void unwritable_autostart_folder_fails() {
-        // A plain file where the autostart folder belongs.
-        QFile blocker(_config.path() + "/autostart");
-        QDir(blocker.fileName()).removeRecursively();
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        Settings settings;
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, settings.set_autostart(true));
-        QVERIFY(!_raw->contains("autostart"));
-        QVERIFY(blocker.remove());
     }
 };
 

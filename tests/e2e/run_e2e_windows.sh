@@ -1,0 +1,339 @@
+#!/usr/bin/env bash
+# Starts the real Pinvora.exe under Wine, in a fresh Wine prefix of a Russian Windows whose
+# user's profile folder has a Cyrillic name, on a virtual display with openbox and trayer,
+# drives it with xdotool as a user would and checks from outside what it shows and leaves.
+# Every check is counted; the last line is "e2e-windows: N passed, M failed". Usage:
+#   run_e2e_windows.sh PINVORA_EXE
+# The program is read from outside through copies only: Wine's file locks are not the ones a
+# Linux sqlite3 sees, so the live database is never opened from here.
+set -uo pipefail
+program=$1
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=scripts/virtual-display.sh
+source "$top/scripts/virtual-display.sh"
+# shellcheck source=scripts/wine-env.sh
+source "$top/scripts/wine-env.sh"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/pinvora-e2e-windows.XXXXXX")
+helpers=()
+cleanup() {
+  "$wineserver" -k >/dev/null 2>&1
+  for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+say() { echo "e2e-windows: $*"; }
+# check NAME COMMAND...: runs one check of the list and counts it.
+check() {
+  local name=$1; shift
+  if "$@"; then
+    passed=$((passed + 1)); say "ok: $name"
+  else
+    failed=$((failed + 1)); say "FAIL: $name"
+  fi
+}
+finish() {
+  if [ "$failed" -gt 0 ] && [ -s "${log:-}" ]; then
+    say "the program's log ends with:"
+    tail -n 20 "$log" | tr -d '\r'
+  fi
+  echo "e2e-windows: $passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+}
+wait_for() {  # wait_for SECONDS COMMAND...
+  local limit=$1; shift
+  for _ in $(seq $((limit * 10))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+
+start_virtual_display 1280x800 || { say "Xvfb did not start"; failed=1; finish; }
+helpers+=("$xvfb_pid")
+# Wine reads the keyboard layouts once: Cyrillic typing needs the Russian one before it starts.
+setxkbmap -layout us,ru
+openbox >/dev/null 2>&1 & helpers+=("$!")
+start_tray_host() {
+  trayer --edge top --align right --widthtype pixel --width 64 --height 24 >/dev/null 2>&1 &
+  tray_host=$!
+  helpers+=("$tray_host")
+  wait_for 10 xdotool search --class trayer
+}
+start_tray_host || { say "trayer did not start"; failed=1; finish; }
+
+make_wine_prefix "$work/prefix"
+profile=$(wine_profile)
+data="$profile/AppData/Local/Pinvora"
+log="$data/logs/pinvora.log"
+app="$work/Pinvora"
+mkdir -p "$app"
+cp "$program" "$(dirname "$program")/Quorla.ico" "$app/"
+
+# --- what the program shows, found from outside ---------------------------------------------
+windows_of() { xdotool search --onlyvisible --class "$1" 2>/dev/null | sort; }
+geometry_of() {
+  xdotool getwindowgeometry --shell "$1" 2>/dev/null || echo "X=0 Y=0 WIDTH=0 HEIGHT=0"
+}
+sized() {  # sized WIDTH HEIGHT WINDOW...: the windows of that size
+  local width=$1 height=$2 window; shift 2
+  for window in "$@"; do
+    eval "$(geometry_of "$window")"
+    [ "$WIDTH" -eq "$width" ] && [ "$HEIGHT" -eq "$height" ] && echo "$window"
+  done
+  return 0
+}
+# shellcheck disable=SC2046  # one word per window id
+note_windows() { sized 380 300 $(windows_of pinvora.exe); }
+notes_shown() { [ "$(note_windows | wc -l)" -eq "$1" ]; }
+# Wine's tray lives in explorer.exe: the icon is its window docked in trayer's panel.
+tray_icon() {
+  local window
+  for window in $(windows_of explorer.exe); do
+    eval "$(geometry_of "$window")"
+    [ "$WIDTH" -gt 0 ] && [ "$WIDTH" -le 32 ] && [ "$Y" -le 24 ] && { echo "$window"; return 0; }
+  done
+  return 1
+}
+click_into() {  # click_into WINDOW: a click into its text, then wait for the focus
+  for _ in 1 2 3; do
+    eval "$(geometry_of "$1")"
+    xdotool mousemove $((X + 60)) $((Y + 100)) click 1
+    wait_for 5 is_active "$1" && return 0
+  done
+  return 1
+}
+is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+# Opens the tray menu and clicks the entry that lies OFFSET pixels below its top (a positive
+# number) or above its bottom (a negative one). The menu's rows do not move between runs.
+new_menu() {  # the tall window that was not shown before
+  local window
+  for window in $(comm -13 <(echo "$before") <(windows_of pinvora.exe)); do
+    eval "$(geometry_of "$window")"
+    [ "$HEIGHT" -gt 200 ] && { echo "$window"; return 0; }
+  done
+  return 1
+}
+tray_command() {
+  local offset=$1 icon before menu="" placed settled=""
+  wait_for 20 tray_icon || { say "no tray icon"; return 1; }
+  icon=$(tray_icon)
+  before=$(windows_of pinvora.exe)
+  # Under Wine a menu of a program that is not in the foreground closes as soon as it opens,
+  # so a note is given the focus first; and a click can go unanswered: try again.
+  for _ in $(seq 5); do
+    click_into "$(note_windows | head -1)" || { say "no note took the focus"; return 1; }
+    eval "$(geometry_of "$icon")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+    sleep 0.3
+    xdotool click 3
+    wait_for 3 new_menu && break
+  done
+  menu=$(new_menu) || { say "the tray menu did not open"; return 1; }
+  # Click only once the menu has settled where it will stay.
+  for _ in $(seq 20); do
+    sleep 0.2
+    placed=$(geometry_of "$menu")
+    [ "$placed" = "$settled" ] && break
+    settled=$placed
+  done
+  eval "$settled"
+  if [ "$offset" -ge 0 ]; then
+    xdotool mousemove $((X + 60)) $((Y + offset)) click 1
+  else
+    xdotool mousemove $((X + 60)) $((Y + HEIGHT + offset)) click 1
+  fi
+}
+MENU_SETTINGS=151
+MENU_ABOUT=-35
+MENU_QUIT=-13
+
+# The database as it is on the disk now, read through a copy.
+stored_contents() {
+  local copy="$work/copy"
+  rm -rf "$copy" && mkdir -p "$copy"
+  cp "$data"/notes.db* "$copy/" 2>/dev/null || return 1
+  sqlite3 "$copy/notes.db" "SELECT content FROM notes" 2>/dev/null
+}
+stored() { stored_contents | grep -q "$1"; }
+# Reads a window's text as a person would, from a picture of it.
+window_text() {
+  import -window "$1" "$work/window.png" 2>/dev/null || return 1
+  convert "$work/window.png" -resize 300% -colorspace gray "$work/window-large.png"
+  tesseract "$work/window-large.png" - 2>/dev/null
+}
+run_key_value() {
+  "$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Pinvora 2>/dev/null |
+    tr -d '\r' | sed -n 's/^ *Pinvora *REG_SZ *//p'
+}
+start_program() {  # start_program EXE: in the background, its pid in $running
+  "$wine" "$1" >"$work/program.out" 2>&1 &
+  running=$!
+}
+# Waits until the program ended and checks its exit code.
+ended_with_zero() {
+  local status=0
+  wait_for 30 eval '! kill -0 "$running" 2>/dev/null' || return 1
+  wait "$running" || status=$?
+  [ "$status" -eq 0 ] || { say "exit code $status"; return 1; }
+}
+
+# --- first run: the built program -------------------------------------------------------------
+start_program "$app/Pinvora.exe"
+wait_for 30 notes_shown 1 || { say "no note window appeared"; failed=1; finish; }
+first_note=$(note_windows | head -1)
+
+# An icon that Wine docked blank also stays deaf to clicks; a tray host that starts anew
+# makes Wine dock every icon again, as Windows re-adds icons when its taskbar restarts.
+icon_painted() {
+  local icon
+  icon=$(tray_icon) && import -window "$icon" "$work/icon.png" 2>/dev/null &&
+    [ "$(convert "$work/icon.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ]
+}
+tray_icon_shown() {
+  wait_for 20 tray_icon || { say "no tray icon"; return 1; }
+  wait_for 5 icon_painted && return 0
+  say "the icon was docked blank: starting the tray host anew"
+  kill "$tray_host"
+  wait_for 10 eval '! xdotool search --class trayer'
+  start_tray_host && wait_for 20 icon_painted
+}
+check "the tray icon appears" tray_icon_shown
+# Wine's tray icon answers clicks reliably only some seconds after it appeared; clicked
+# earlier it can stay deaf to right clicks for the rest of the run.
+settle_tray() { sleep 10; }
+settle_tray
+
+# Wine hands a registered hotkey over only while one of its own windows has the focus.
+hotkey_opens_a_note() {
+  click_into "$first_note" || { say "the note did not take the focus"; return 1; }
+  xdotool key ctrl+shift+n
+  wait_for 15 notes_shown 2
+}
+check "Ctrl+Shift+N opens a new note" hotkey_opens_a_note
+
+typed="Hello Привет"
+typing_is_saved() {
+  local note
+  note=$(note_windows | grep -vx "$first_note" | head -1)
+  [ -n "$note" ] && click_into "$note" || return 1
+  # A keystroke that needs the layout switched can get lost on a loaded machine: retype.
+  for attempt in 1 2 3; do
+    [ "$attempt" -eq 1 ] || xdotool key ctrl+a
+    xdotool type --delay 120 "$typed"
+    wait_for 10 stored "$typed" && return 0
+  done
+  say "stored: $(stored_contents | sed 's/<[^>]*>//g' | tr -s '\n' ' ' | tail -c 200)"
+  return 1
+}
+check "Latin and Cyrillic typing is in notes.db after the save pause" typing_is_saved
+
+second_start_exits_at_once() {
+  local status=0 before
+  before=$(windows_of pinvora.exe)
+  timeout 30 "$wine" "$app/Pinvora.exe" >/dev/null 2>&1 || status=$?
+  [ "$status" -eq 0 ] || { say "the second start ended with $status"; return 1; }
+  [ "$(windows_of pinvora.exe)" = "$before" ] || { say "the second start showed a window"; return 1; }
+  tr -d '\r' <"$log" | grep -q "Pinvora already running — second instance exits"
+}
+check "a second start exits at once with code 0 and no window" second_start_exits_at_once
+
+# The settings dialog opens with the autostart box focused: Space turns it, Enter is "ОК".
+toggle_autostart() {
+  tray_command "$MENU_SETTINGS" || return 1
+  wait_for 10 xdotool search --onlyvisible --name '^Настройки$' || return 1
+  local dialog
+  dialog=$(xdotool search --onlyvisible --name '^Настройки$' | head -1)
+  wait_for 10 is_active "$dialog" || return 1
+  xdotool key space
+  sleep 0.3
+  xdotool key Return
+  wait_for 10 eval '! xdotool search --onlyvisible --name "^Настройки$"'
+}
+autostart_switches_the_run_key() {
+  local expected
+  expected="\"$("$wine" winepath -w "$app/Pinvora.exe" 2>/dev/null | tr -d '\r')\""
+  toggle_autostart && wait_for 10 eval '[ "$(run_key_value)" = "$expected" ]' ||
+    { say "Run key after switching on: '$(run_key_value)', expected '$expected'"; return 1; }
+  toggle_autostart && wait_for 10 eval '[ -z "$(run_key_value)" ]' ||
+    { say "Run key after switching off: '$(run_key_value)'"; return 1; }
+}
+check "autostart on writes the Run-key value, off removes it" autostart_switches_the_run_key
+
+log_is_under_the_profile() {
+  [ -s "$log" ] || { say "no log at $log"; return 1; }
+  tr -d '\r' <"$log" | grep -q "Global hotkey registered: Ctrl+Shift+N -> new_note"
+}
+check "the log is in AppData/Local/Pinvora/logs under the Cyrillic profile" log_is_under_the_profile
+
+quit_writes_a_backup() {
+  tray_command "$MENU_QUIT" || return 1
+  ended_with_zero || return 1
+  # The start's backup was taken before anything was typed: the typing shows the quit's.
+  sqlite3 "$data/notes.db.bak.1" "SELECT content FROM notes" | grep -q "$typed"
+}
+check "\"Выход\" ends with exit code 0 and writes notes.db.bak.1" quit_writes_a_backup
+
+# --- second run: the same program with another version in its resource ------------------------
+# Only a version read from the resource can be 1.2.3.4; the built-in fallback is 1.0.1.
+versioned="$work/Pinvora-1.2.3.4"
+mkdir -p "$versioned"
+cp "$app/Pinvora.exe" "$app/Quorla.ico" "$versioned/"
+patched=$(perl -0777 -pi -e '$n += s/(\xBD\x04\xEF\xFE.{4}).{8}/$1 . pack("VV", 0x00010002, 0x00030004)/se;
+  END { print STDERR $n + 0 }' "$versioned/Pinvora.exe" 2>&1)
+[ "$patched" = 1 ] || say "the executable has $patched version resources instead of 1"
+# A new Windows session, as after logging in again: Wine's tray otherwise keeps the first
+# run's icon docked, blank and deaf to clicks.
+"$wineserver" -k >/dev/null 2>&1
+"$wineserver" -w
+"$wineserver" -p >/dev/null 2>&1
+# A long save pause, so typing is still waiting to be saved when the session ends.
+"$wine" reg add 'HKCU\Software\Pinvora\Pinvora' /v save_delay_ms /t REG_SZ /d 5000 /f >/dev/null 2>&1
+
+start_program "$versioned/Pinvora.exe"
+restart_shows_the_notes() {
+  wait_for 30 notes_shown 2 || { say "$(note_windows | wc -l) notes shown"; return 1; }
+  tray_icon_shown || return 1
+  settle_tray
+  local note
+  for note in $(note_windows); do
+    window_text "$note" | grep -q "Hello" && return 0
+  done
+  say "no note shows the typed text"
+  return 1
+}
+check "a restart shows the notes again with the text" restart_shows_the_notes
+
+about_shows_the_resource_version() {
+  tray_command "$MENU_ABOUT" || return 1
+  wait_for 10 xdotool search --onlyvisible --name '^О программе$' || return 1
+  local about text
+  about=$(xdotool search --onlyvisible --name '^О программе$' | head -1)
+  sleep 0.5
+  text=$(window_text "$about")
+  grep -q "Pinvora 1.2.3.4" <<<"$text" || { say "About reads: $(head -1 <<<"$text")"; return 1; }
+  # The window is modal: close it before the notes are used again.
+  xdotool windowactivate "$about" 2>/dev/null
+  wait_for 10 is_active "$about" && xdotool key Escape
+  wait_for 10 eval '! xdotool search --onlyvisible --name "^О программе$"' ||
+    { say "About did not close"; return 1; }
+}
+check "About shows the version from the version resource" about_shows_the_resource_version
+
+session_end_saves_pending_typing() {
+  local note pending="pending at session end"
+  note=$(note_windows | head -1)
+  click_into "$note" || { say "the note did not take the focus"; return 1; }
+  xdotool key ctrl+End
+  xdotool type --delay 60 " $pending"
+  stored "$pending" && { say "the typing was saved before the session ended"; return 1; }
+  "$wine" wineboot --end-session >/dev/null 2>&1
+  wait_for 30 eval '! kill -0 "$running" 2>/dev/null' || { say "still running"; return 1; }
+  stored "$pending" || { say "the pending typing is not in notes.db"; return 1; }
+}
+check "ending the Windows session saves typing that waits for its pause" \
+  session_end_saves_pending_typing
+
+finish
