@@ -13,7 +13,8 @@ const char* const CHILD_MODE = "PINVORA_LOGGING_CHILD";
 QStringList log_lines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    // Lines end in "\r\n" on Windows.
+    return QString::fromUtf8(file.readAll()).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
 }
 }  // namespace
 

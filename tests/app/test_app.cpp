@@ -158,6 +158,8 @@ private Q_SLOTS:
     void without_a_tray_results_show_in_a_box() {
         auto app = make_app();
         app->start();
+        // Windows always has a tray: take the icon away.
+        app->tray.reset();
         dialogs::DialogScript script;
         app->_notify("Экспорт заметок", "Сохранено заметок: 2\n/tmp/x.json");
         QCOMPARE(script.boxes.size(), 1);

@@ -376,12 +376,20 @@ private Q_SLOTS:
         const auto file_path = [](const QString& name) {
             return std::filesystem::path(name.toStdU16String());
         };
-        std::filesystem::create_symlink(file_path(path()), file_path(_folder.filePath("link.db")));
         std::filesystem::create_hard_link(file_path(path()),
                                           file_path(_folder.filePath("hard.db")));
-        for (const QString& own :
-             {path(), path() + "-wal", path() + "-shm", _folder.filePath("data/sub/../notes.db"),
-              _folder.filePath("link.db"), _folder.filePath("hard.db")}) {
+        QStringList owned{path(), path() + "-wal", path() + "-shm",
+                          _folder.filePath("data/sub/../notes.db"), _folder.filePath("hard.db")};
+        // Windows lets only some users make symbolic links.
+        std::error_code no_symlink;
+        std::filesystem::create_symlink(file_path(path()), file_path(_folder.filePath("link.db")),
+                                        no_symlink);
+        if (no_symlink) {
+            qInfo("no symbolic link can be made here: checked without one");
+        } else {
+            owned << _folder.filePath("link.db");
+        }
+        for (const QString& own : owned) {
             QVERIFY2(database.owns_file(own), qPrintable(own));
         }
         for (const QString& other : {path() + ".bak.1", _folder.filePath("data/sub/notes.db"),

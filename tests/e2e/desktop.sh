@@ -1,8 +1,8 @@
 # shellcheck shell=bash
 # Sourced by the tests that drive the real program from outside on a virtual display: starting
 # the display with a window manager and a tray host, waiting for conditions, finding the note
-# windows and the tray icon, opening the tray menu. The sourcing script defines fail MESSAGE
-# and keeps the ids of the helper processes in the array pids.
+# windows and the tray icon, opening the tray menu. A script that starts the desktop or opens
+# the tray menu here defines fail MESSAGE and keeps the ids of helper processes in the array pids.
 
 # shellcheck source=scripts/virtual-display.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual-display.sh"
@@ -28,6 +28,17 @@ visible_windows() { xdotool search --onlyvisible --class pinvora 2>/dev/null | s
 # A window can vanish between listing and measuring it; it then measures 0 × 0.
 geometry_of() {
   xdotool getwindowgeometry --shell "$1" 2>/dev/null || echo "X=0 Y=0 WIDTH=0 HEIGHT=0"
+}
+# The geometry of a window once it stays where it is (a menu slides into place).
+settled_geometry() {  # settled_geometry WINDOW
+  local placed settled=""
+  for _ in $(seq 50); do
+    sleep 0.2
+    placed=$(geometry_of "$1")
+    [ "$placed" = "$settled" ] && break
+    settled=$placed
+  done
+  echo "$settled"
 }
 # The note windows are the 380 × 300 ones (the tray icon and balloons are windows too).
 notes_among() {
@@ -55,7 +66,7 @@ new_window_since() {  # new_window_since "WINDOWS BEFORE"
 # Right-clicks the tray icon and waits until its menu has settled where it will stay; then X,
 # Y, WIDTH and HEIGHT hold the menu's geometry. The menu takes the keyboard while it is open.
 open_tray_menu() {
-  local icon="" before menu="" settled="" placed
+  local icon="" before menu=""
   for window in $(visible_windows); do
     eval "$(geometry_of "$window")"
     [ "$WIDTH" -gt 0 ] && [ "$WIDTH" -le 32 ] && icon=$window
@@ -70,11 +81,5 @@ open_tray_menu() {
     sleep 0.1
   done
   [ -n "$menu" ] || fail "the tray menu did not open"
-  for _ in $(seq 50); do
-    sleep 0.2
-    placed=$(geometry_of "$menu")
-    [ "$placed" = "$settled" ] && break
-    settled=$placed
-  done
-  eval "$settled"
+  eval "$(settled_geometry "$menu")"
 }

@@ -9,8 +9,8 @@
 set -uo pipefail
 program=$1
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-# shellcheck source=scripts/virtual-display.sh
-source "$top/scripts/virtual-display.sh"
+# shellcheck source=tests/e2e/desktop.sh
+source "$top/tests/e2e/desktop.sh"
 # shellcheck source=scripts/wine-env.sh
 source "$top/scripts/wine-env.sh"
 
@@ -45,11 +45,6 @@ finish() {
   [ "$failed" -eq 0 ]
   exit
 }
-wait_for() {  # wait_for SECONDS COMMAND...
-  local limit=$1; shift
-  for _ in $(seq $((limit * 10))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
 
 start_virtual_display 1280x800 || { say "Xvfb did not start"; failed=1; finish; }
 helpers+=("$xvfb_pid")
@@ -74,9 +69,6 @@ cp "$program" "$(dirname "$program")/Quorla.ico" "$app/"
 
 # --- what the program shows, found from outside ---------------------------------------------
 windows_of() { xdotool search --onlyvisible --class "$1" 2>/dev/null | sort; }
-geometry_of() {
-  xdotool getwindowgeometry --shell "$1" 2>/dev/null || echo "X=0 Y=0 WIDTH=0 HEIGHT=0"
-}
 sized() {  # sized WIDTH HEIGHT WINDOW...: the windows of that size
   local width=$1 height=$2 window; shift 2
   for window in "$@"; do
@@ -117,7 +109,7 @@ new_menu() {  # the tall window that was not shown before
   return 1
 }
 tray_command() {
-  local offset=$1 icon before menu="" placed settled=""
+  local offset=$1 icon before menu=""
   wait_for 20 tray_icon || { say "no tray icon"; return 1; }
   icon=$(tray_icon)
   before=$(windows_of pinvora.exe)
@@ -133,13 +125,7 @@ tray_command() {
   done
   menu=$(new_menu) || { say "the tray menu did not open"; return 1; }
   # Click only once the menu has settled where it will stay.
-  for _ in $(seq 20); do
-    sleep 0.2
-    placed=$(geometry_of "$menu")
-    [ "$placed" = "$settled" ] && break
-    settled=$placed
-  done
-  eval "$settled"
+  eval "$(settled_geometry "$menu")"
   if [ "$offset" -ge 0 ]; then
     xdotool mousemove $((X + 60)) $((Y + offset)) click 1
   else

@@ -8,25 +8,10 @@
 #include <stdexcept>
 
 #include "common/text.h"
-#include "platform/desktop_entry.h"
 #include "services/settings.h"
+#include "support/desktop_entry_lines.h"
 #include "support/failing_autostart.h"
 #include "support/log_capture.h"
-
-namespace {
-
-QString autostart_file() {
-    return QString::fromStdU16String(platform::autostart_desktop_file().u16string());
-}
-
-QString entry_line(const QString& entry, const QString& key) {
-    for (const QString& line : entry.split(u'\n')) {
-        if (line.startsWith(key + u'=')) return line.mid(key.size() + 1);
-    }
-    return {};
-}
-
-}  // namespace
 
 class TestSettings : public QObject {
     Q_OBJECT

@@ -8,26 +8,11 @@
 #include <stdexcept>
 
 #include "common/text.h"
-#include "platform/desktop_entry.h"
 #include "services/settings.h"
+#include "support/desktop_entry_lines.h"
 #include "support/log_capture.h"
 
 // Autostart outside Windows: a desktop entry in the user's autostart folder.
-namespace {
-
-QString autostart_file() {
-    return QString::fromStdU16String(platform::autostart_desktop_file().u16string());
-}
-
-QString entry_line(const QString& entry, const QString& key) {
-    for (const QString& line : entry.split(u'\n')) {
-        if (line.startsWith(key + u'=')) return line.mid(key.size() + 1);
-    }
-    return {};
-}
-
-}  // namespace
-
 class TestSettingsPosix : public QObject {
     Q_OBJECT
 
