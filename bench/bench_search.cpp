@@ -249,10 +249,12 @@ BENCHMARK(keystroke_after_another_connections_write)
     ->Apply(configure);
 BENCHMARK(first_search_prepared)->Name("first_search_prepared/target_16ms")->Apply(configure);
 BENCHMARK(first_search_unprepared)->Name("first_search_unprepared/old")->Apply(configure);
-BENCHMARK(prepare_on_the_interface_thread)->Apply(configure);
+// Each round waits half a second for the texts outside the timing: a few rounds only.
+BENCHMARK(prepare_on_the_interface_thread)->Unit(benchmark::kMicrosecond)->Iterations(5);
 BENCHMARK(preparation_until_ready)
     ->Name("preparation_until_ready/off_the_interface_thread")
-    ->Apply(configure);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 
