@@ -1,10 +1,12 @@
-// One keystroke in the search window over 10,000 stored notes of about 1 KB of HTML each:
-// the plain reading of every note on every keystroke against the cached notes source.
+// One keystroke in the search window over 10,000 stored notes of about 1 KB of HTML each, in
+// every situation a keystroke can meet, each beside the older path where there was one. The
+// goal of every keystroke is 16 ms, one frame; the names carry it.
 #include <benchmark/benchmark.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <memory>
 #include <random>
@@ -83,76 +85,176 @@ Database& stored_notes() {
     return *fixture.database;
 }
 
-// Matching the way a window without memory does: read every note, convert every note.
-void spec_design_keystroke(benchmark::State& state, const QString& query) {
+// Before any copy: every keystroke read every note and converted every note.
+void read_and_convert_every_note(benchmark::State& state, const QString& query) {
     Database& database = stored_notes();
     for (auto _ : state) {
         benchmark::DoNotOptimize(match_notes(database.get_all_notes(), query));
     }
 }
 
-QList<SearchResult> cached_search(const NotesProvider& provider, PlainTextCache& cache,
-                                  const QString& query) {
-    const std::vector<Note> notes = provider();
-    QList<SearchResult> results = match_notes(
-        notes, query, false, [&cache](const Note& note) { return cache.plain_text(note); });
-    cache.retain(notes);
-    return results;
-}
-
-void cached_keystroke(benchmark::State& state, const QString& query) {
-    const NotesProvider provider = stored_notes_provider(stored_notes());
-    PlainTextCache cache;
-    cached_search(provider, cache, query);
-    for (auto _ : state) benchmark::DoNotOptimize(cached_search(provider, cache, query));
-}
-
-// The first search after the window opens: nothing is known yet.
-void cached_first_search(benchmark::State& state) {
-    Database& database = stored_notes();
-    for (auto _ : state) {
-        PlainTextCache cache;
-        benchmark::DoNotOptimize(cached_search(stored_notes_provider(database), cache, RARE_QUERY));
+// A window searching the prepared texts, with its list laid out as it is shown.
+class ShownWindow {
+public:
+    explicit ShownWindow(StoredTexts& texts) {
+        window.set_notes_provider(stored_notes_provider(texts));
+        window.show();
     }
+    void type(const QString& query) {
+        window.query_edit->setText(query);
+        window.results->doItemsLayout();
+    }
+    void search_again() {
+        window.refresh();
+        window.results->doItemsLayout();
+    }
+    SearchWindow window;
+};
+
+// The whole keystroke: the search, the list filled and laid out.
+void window_keystroke(benchmark::State& state, const QString& query) {
+    StoredTexts texts(stored_notes());
+    ShownWindow shown(texts);
+    shown.type(query);
+    for (auto _ : state) shown.search_again();
+    state.counters["listed"] = shown.window.results->count();
 }
 
-// A keystroke after one note was saved: the store is read again, one note converted again.
-void cached_keystroke_after_save(benchmark::State& state) {
-    Database& database = stored_notes();
-    const NotesProvider provider = stored_notes_provider(database);
-    PlainTextCache cache;
-    cached_search(provider, cache, RARE_QUERY);
-    Note note = provider().front();
-    int edit = 0;
+// Before the list took batches: one item for every result, all laid out.
+void window_keystroke_item_per_result(benchmark::State& state, const QString& query) {
+    StoredTexts texts(stored_notes());
+    ShownWindow shown(texts);
+    shown.type(query);
+    QListWidget* list = shown.window.results;
+    for (auto _ : state) {
+        const QList<SearchResult> records = find_matches(texts.texts(), query);
+        list->clear();
+        for (const SearchResult& record : records) {
+            auto* item = new QListWidgetItem(QStringLiteral("Заметка %1 — совпадений: %2\n%3")
+                                                 .arg(record.id)
+                                                 .arg(record.count)
+                                                 .arg(snippet(record.text, record.spans)),
+                                             list);
+            item->setData(Qt::UserRole, record.id);
+        }
+        list->doItemsLayout();
+    }
+    state.counters["listed"] = list->count();
+}
+
+// Saves one note of `database` the way `write` says, then times the next keystroke.
+template <typename Write>
+void keystroke_after(benchmark::State& state, Write&& write) {
+    StoredTexts texts(stored_notes());
+    ShownWindow shown(texts);
+    shown.type(RARE_QUERY);
+    int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        note.content = QStringLiteral("<p>правка %1</p>").arg(++edit);
-        database.save_note(note);
+        write(++round);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(cached_search(provider, cache, RARE_QUERY));
+        shown.search_again();
     }
 }
 
-// The whole keystroke in the window: search and the list filled with the results.
-void window_keystroke(benchmark::State& state, const QString& query) {
-    SearchWindow window;
-    window.set_notes_provider(stored_notes_provider(stored_notes()));
-    window.query_edit->setText(query);
-    for (auto _ : state) window.refresh();
+Note first_note() {
+    return *stored_notes().get_note(1);
+}
+
+// Typing in a note: its row is read again and its text converted again.
+void keystroke_after_an_edit(benchmark::State& state) {
+    Note note = first_note();
+    keystroke_after(state, [&](int round) {
+        note.content = QStringLiteral("<p>правка %1</p>").arg(round);
+        stored_notes().save_note(note);
+    });
+}
+
+// Moving a note: its row is read again, its text kept.
+void keystroke_after_a_move(benchmark::State& state) {
+    Note note = first_note();
+    keystroke_after(state, [&](int round) {
+        note.x = round % 500;
+        stored_notes().save_note(note);
+    });
+}
+
+// A commit of another connection (the sqlite3 tool, another process): every row is read again,
+// as every write of the program itself was before; texts of unchanged contents are kept.
+void keystroke_after_another_connections_write(benchmark::State& state) {
+    SQLite::Database other(to_utf8(stored_notes().path()), SQLite::OPEN_READWRITE);
+    keystroke_after(state, [&](int round) {
+        SQLite::Statement update(other, "UPDATE notes SET x = ? WHERE id = 1");
+        update.bind(1, round % 500);
+        update.exec();
+    });
+}
+
+// The first search in a window just opened, the texts prepared at idle after the start.
+void first_search_prepared(benchmark::State& state) {
+    StoredTexts texts(stored_notes());
+    texts.prepare();
+    texts.texts();  // waits for the preparation, as idle time would
+    for (auto _ : state) {
+        ShownWindow shown(texts);
+        shown.type(RARE_QUERY);
+    }
+}
+
+// The same without preparation: every note read and converted on the first keystroke.
+void first_search_unprepared(benchmark::State& state) {
+    for (auto _ : state) {
+        StoredTexts texts(stored_notes());
+        ShownWindow shown(texts);
+        shown.type(RARE_QUERY);
+    }
+}
+
+// What the preparation costs the interface thread: starting it.
+void prepare_on_the_interface_thread(benchmark::State& state) {
+    for (auto _ : state) {
+        StoredTexts texts(stored_notes());
+        texts.prepare();
+        state.PauseTiming();
+        texts.texts();
+        state.ResumeTiming();
+    }
+}
+
+// How long the preparation takes on its own thread until the texts are ready.
+void preparation_until_ready(benchmark::State& state) {
+    for (auto _ : state) {
+        StoredTexts texts(stored_notes());
+        texts.prepare();
+        texts.texts();
+    }
 }
 
 void configure(benchmark::internal::Benchmark* benchmark) {
     benchmark->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
-BENCHMARK_CAPTURE(spec_design_keystroke, rare, RARE_QUERY)->Apply(configure);
-BENCHMARK_CAPTURE(spec_design_keystroke, every_note, COMMON_QUERY)->Apply(configure);
-BENCHMARK_CAPTURE(cached_keystroke, rare, RARE_QUERY)->Apply(configure);
-BENCHMARK_CAPTURE(cached_keystroke, every_note, COMMON_QUERY)->Apply(configure);
-BENCHMARK(cached_first_search)->Apply(configure);
-BENCHMARK(cached_keystroke_after_save)->Apply(configure);
-BENCHMARK_CAPTURE(window_keystroke, rare, RARE_QUERY)->Apply(configure);
-BENCHMARK_CAPTURE(window_keystroke, every_note, COMMON_QUERY)->Apply(configure);
+#define KEYSTROKE(function, name, ...) \
+    BENCHMARK_CAPTURE(function, name, __VA_ARGS__)->Apply(configure)
+
+KEYSTROKE(window_keystroke, typical_query_target_16ms, RARE_QUERY);
+KEYSTROKE(window_keystroke, every_note_matches_target_16ms, COMMON_QUERY);
+KEYSTROKE(window_keystroke_item_per_result, typical_query_old, RARE_QUERY);
+KEYSTROKE(window_keystroke_item_per_result, every_note_matches_old, COMMON_QUERY);
+KEYSTROKE(read_and_convert_every_note, typical_query_oldest, RARE_QUERY);
+BENCHMARK(keystroke_after_an_edit)->Name("keystroke_after_an_edit/target_16ms")->Apply(configure);
+BENCHMARK(keystroke_after_a_move)->Name("keystroke_after_a_move/target_16ms")->Apply(configure);
+BENCHMARK(keystroke_after_another_connections_write)
+    ->Name("keystroke_after_another_connections_write/old_path_for_every_write")
+    ->Apply(configure);
+BENCHMARK(first_search_prepared)->Name("first_search_prepared/target_16ms")->Apply(configure);
+BENCHMARK(first_search_unprepared)->Name("first_search_unprepared/old")->Apply(configure);
+// Each round waits half a second for the texts outside the timing: a few rounds only.
+BENCHMARK(prepare_on_the_interface_thread)->Unit(benchmark::kMicrosecond)->Iterations(5);
+BENCHMARK(preparation_until_ready)
+    ->Name("preparation_until_ready/off_the_interface_thread")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

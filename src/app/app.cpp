@@ -46,6 +46,7 @@ void App::start() {
     if (!database.backup_problem().isEmpty()) _warn(database.backup_problem());
     manager.load_all();
     if (manager.windows.empty()) manager.create_note();
+    _prepare_search_when_idle();
 }
 
 void App::_listen_for_termination_signals() {

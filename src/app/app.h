@@ -11,6 +11,7 @@
 #include "app/note_manager.h"
 #include "database/database.h"
 #include "services/hotkeys.h"
+#include "services/search_cache.h"
 #include "services/settings.h"
 
 class QAction;
@@ -44,6 +45,8 @@ public:
     QApplication& app;
     Settings settings;
     Database database;
+    // The search's copy of the stored notes' texts, prepared after the start.
+    StoredTexts search_texts{database};
     NoteManager manager;
     std::unique_ptr<QSystemTrayIcon> tray;
     GlobalHotkeys hotkeys;
@@ -97,6 +100,7 @@ private:
                       const std::function<QString(const std::vector<Note>&)>& build);
 
     // Search.
+    void _prepare_search_when_idle();
     SearchWindow* _ensure_search_window();
     void _focus_note(qint64 id);
 

@@ -1,4 +1,6 @@
 // The search window: opened from the tray or the hotkey, it reveals the chosen note.
+#include <QTimer>
+
 #include "app/app.h"
 #include "logging_config.h"
 #include "services/search_cache.h"
@@ -7,7 +9,17 @@
 
 namespace {
 const ModuleLogger logger{"app.app"};
+
+// Long enough for the notes to be shown first: the preparation never competes with the start.
+constexpr int PREPARE_SEARCH_DELAY_MS = 2000;
 }  // namespace
+
+void App::_prepare_search_when_idle() {
+    QTimer::singleShot(PREPARE_SEARCH_DELAY_MS, this, [this] {
+        if (_quitting) return;
+        run_logged(*logger, "Failed to prepare the search", [this] { search_texts.prepare(); });
+    });
+}
 
 void App::open_search() {
     SearchWindow* window = _ensure_search_window();
@@ -21,7 +33,7 @@ void App::open_search() {
 SearchWindow* App::_ensure_search_window() {
     if (!_search_window) {
         _search_window = std::make_unique<SearchWindow>();
-        _search_window->set_notes_provider(stored_notes_provider(database));
+        _search_window->set_notes_provider(stored_notes_provider(search_texts));
         connect(_search_window.get(), &SearchWindow::note_activated, this, [this](qint64 id) {
             run_logged(*logger, "Failed to open note " + std::to_string(id) + " from search",
                        [&] { _focus_note(id); });

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 #include <type_traits>
 
@@ -129,20 +130,35 @@ QVariant column_value(const SQLite::Column& column) {
 }
 
 // A stored value as the field's type. A NULL number keeps the field's default and a NULL text
-// becomes a null text; a value that is no number of the field's kind throws.
+// becomes a null text; a value that is no number of the field's kind throws. Values stored with
+// the column's own type, which is every value this program writes, are read directly; only
+// values of another type (written by another program) go through the loose conversions.
 template <typename Value>
 void read_column(const SQLite::Column& column, Value& field) {
     const int type = column.getType();
     if constexpr (std::is_same_v<Value, QString>) {
-        field = type == SQLITE_NULL ? QString() : column_value(column).toString();
+        if (type == SQLITE_NULL) {
+            field = QString();
+        } else if (type == SQLITE_TEXT) {
+            field = QString::fromUtf8(column.getText(), column.getBytes());
+        } else {
+            field = column_value(column).toString();
+        }
     } else if (type == SQLITE_NULL) {
         return;
     } else if constexpr (std::is_same_v<Value, bool>) {
-        field = loose_truth_from(column_value(column));
+        field = type == SQLITE_INTEGER ? column.getInt64() != 0
+                                       : loose_truth_from(column_value(column));
     } else if constexpr (std::is_same_v<Value, double>) {
-        field = type == SQLITE_FLOAT ? column.getDouble() : real_number_from(column_value(column));
+        field = type == SQLITE_FLOAT || type == SQLITE_INTEGER
+                    ? column.getDouble()
+                    : real_number_from(column_value(column));
     } else {
-        field = whole_number_from(column_value(column));
+        const qint64 stored = column.getInt64();
+        const bool fits =
+            stored >= std::numeric_limits<int>::min() && stored <= std::numeric_limits<int>::max();
+        field = type == SQLITE_INTEGER && fits ? static_cast<int>(stored)
+                                               : whole_number_from(column_value(column));
     }
 }
 
@@ -172,7 +188,8 @@ public:
             if (_fields[field] >= 0) read_column(_query.getColumn(_fields[field]), value);
             ++field;
         });
-        return note.normalise();
+        note.normalise();
+        return note;
     }
 
 private:
@@ -180,6 +197,14 @@ private:
     int _id = -1;
     std::array<int, 10> _fields{};
 };
+
+std::vector<Note> read_notes(SQLite::Database& connection) {
+    SQLite::Statement query(connection, "SELECT * FROM notes ORDER BY id");
+    const RowReader reader(query);
+    std::vector<Note> notes;
+    while (query.executeStep()) notes.push_back(reader.note());
+    return notes;
+}
 
 bool file_exists(const QString& path) {
     return QFileInfo::exists(path);
@@ -282,8 +307,9 @@ qint64 Database::create_note(const Note& note) {
         SQLite::Statement insert(connection, insert_statement());
         bind_fields(insert, note);
         insert.exec();
-        ++_write_count;
-        return connection.getLastInsertRowid();
+        const qint64 id = connection.getLastInsertRowid();
+        note_written(id);
+        return id;
     } catch (const SQLite::Exception& error) {
         logger->error("Failed to create note: {}", error.what());
         throw;
@@ -303,7 +329,7 @@ void Database::save_note(const Note& note) {
             update.bind(id_index);
         }
         update.exec();
-        ++_write_count;
+        note_written(id);
     } catch (const SQLite::Exception& error) {
         logger->error("Failed to save note {}: {}", note.id ? std::to_string(id) : "None",
                       error.what());
@@ -329,15 +355,16 @@ std::vector<Note> Database::get_all_notes() {
     std::lock_guard guard(_lock);
     SQLite::Database& connection = open_connection();
     try {
-        SQLite::Statement query(connection, "SELECT * FROM notes ORDER BY id");
-        const RowReader reader(query);
-        std::vector<Note> notes;
-        while (query.executeStep()) notes.push_back(reader.note());
-        return notes;
+        return read_notes(connection);
     } catch (const SQLite::Exception& error) {
         logger->error("Failed to get all notes: {}", error.what());
         throw;
     }
+}
+
+std::vector<Note> read_all_notes(const QString& path) {
+    SQLite::Database connection(to_utf8(path), SQLite::OPEN_READONLY);
+    return read_notes(connection);
 }
 
 void Database::delete_note(qint64 id) {
@@ -347,11 +374,34 @@ void Database::delete_note(qint64 id) {
         SQLite::Statement remove(connection, "DELETE FROM notes WHERE id = ?");
         remove.bind(1, static_cast<int64_t>(id));
         remove.exec();
-        ++_write_count;
+        note_written(id);
     } catch (const SQLite::Exception& error) {
         logger->error("Failed to delete note {}: {}", id, error.what());
         throw;
     }
+}
+
+void Database::note_written(qint64 id) {
+    // Enough for the reads between two searches; a reader further behind reads every row.
+    constexpr std::size_t REMEMBERED_WRITES = 1024;
+    _written_ids.push_back(id);
+    if (_written_ids.size() > REMEMBERED_WRITES) _written_ids.pop_front();
+    ++_write_count;
+}
+
+std::optional<std::vector<qint64>> Database::written_since(quint64 write_count) {
+    std::lock_guard guard(_lock);
+    open_connection();
+    const quint64 current = _write_count.load();
+    if (write_count > current || current - write_count > _written_ids.size()) return std::nullopt;
+    return std::vector<qint64>(
+        _written_ids.end() - static_cast<std::ptrdiff_t>(current - write_count),
+        _written_ids.end());
+}
+
+qint64 Database::data_version() {
+    std::lock_guard guard(_lock);
+    return open_connection().execAndGet("PRAGMA data_version").getInt64();
 }
 
 void Database::backup_to(SQLite::Database& destination) {

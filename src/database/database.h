@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,10 @@ public:
 // The default database file: AppData/Local/Pinvora/notes.db in the home folder, worked out
 // once per run.
 const QString& default_db_path();
+
+// Every note of the database at `path`, read through a read-only connection of its own: for a
+// reader on another thread, which must not wait for the store's lock.
+std::vector<Note> read_all_notes(const QString& path);
 
 // The only keeper of the notes: one SQLite file, one long-lived connection, one lock.
 class Database : public NoteStore {
@@ -54,6 +59,12 @@ public:
 
     // Grows with every committed write, so readers can tell whether anything changed.
     quint64 write_count() const { return _write_count.load(); }
+    // The ids this store wrote after its write count stood at `write_count`, oldest first, or
+    // absent when they are no longer all remembered (a reader that far behind reads everything).
+    std::optional<std::vector<qint64>> written_since(quint64 write_count);
+    // The engine's counter of commits by other connections (another process, the sqlite3 tool):
+    // it changes whenever one of them changed the file, never for this store's own writes.
+    qint64 data_version();
 
     // Backups beside the database file.
     QString backup_path(int generation) const;
@@ -79,10 +90,14 @@ private:
     void write_staging_copy();
     void release_connection();
     SQLite::Database& open_connection();
+    // Counts a committed write of note `id`; called with the lock held.
+    void note_written(qint64 id);
 
     QString _path;
     std::mutex _lock;
     std::unique_ptr<SQLite::Database> _connection;
     std::atomic<quint64> _write_count{0};
+    // The ids of the latest writes, the last one written at _write_count.
+    std::deque<qint64> _written_ids;
     QString _backup_problem;
 };

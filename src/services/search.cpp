@@ -1,11 +1,27 @@
 #include "services/search.h"
 
+#include <string>
+
 #include "common/rich_text.h"
 #include "common/text.h"
 
 namespace {
 
-const QChar ELLIPSIS(0x2026);
+const char32_t ELLIPSIS = U'\u2026';
+
+// Whether the unit at `index` is the second half of a surrogate pair, so no character of its own.
+bool continues_pair(QStringView text, qsizetype index) {
+    return index > 0 && text.at(index).isLowSurrogate() && text.at(index - 1).isHighSurrogate();
+}
+
+// The characters of `text`, a surrogate pair counting as one.
+qsizetype character_count(QStringView text) {
+    qsizetype count = 0;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        if (!continues_pair(text, index)) ++count;
+    }
+    return count;
+}
 
 // The text split at runs of whitespace and joined with single spaces.
 QString collapse_whitespace(const QString& text) {
@@ -33,7 +49,7 @@ qsizetype collapsed_position(const QString& text, qsizetype position) {
     bool in_run = false;
     for (qsizetype index = 0; index < position; ++index) {
         if (!text.at(index).isSpace()) {
-            ++count;
+            if (!continues_pair(text, index)) ++count;
             seen_text = true;
             in_run = false;
         } else {
@@ -54,14 +70,24 @@ bool is_active(const QString& query) {
     return !normalise(query).isEmpty();
 }
 
+namespace {
+
+// A literal query as the store would keep it: a lone surrogate, which no UTF-8 text can hold,
+// becomes what the store makes of it, so the escaped pattern is valid UTF-16 and compiles.
+QString storable(const QString& text) {
+    return from_utf8(to_utf8(text));
+}
+
+}  // namespace
+
 std::optional<QRegularExpression> compile_query(const QString& query, bool regex) {
     const QString normalised = normalise(query);
     if (normalised.isEmpty()) return std::nullopt;
     // Unicode properties make \w, \b and \d know Cyrillic letters and digits, not ASCII only.
-    QRegularExpression pattern(regex ? normalised : QRegularExpression::escape(normalised),
-                               QRegularExpression::CaseInsensitiveOption |
-                                   QRegularExpression::DotMatchesEverythingOption |
-                                   QRegularExpression::UseUnicodePropertiesOption);
+    QRegularExpression pattern(
+        regex ? normalised : QRegularExpression::escape(storable(normalised)),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption |
+            QRegularExpression::UseUnicodePropertiesOption);
     if (!pattern.isValid()) {
         throw SearchError(QStringLiteral("Некорректное выражение: %1").arg(pattern.errorString()));
     }
@@ -84,8 +110,12 @@ QList<Span> find_matched_spans(const QString& text,
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         const Span span{match.capturedStart(), match.capturedEnd()};
-        const qsizetype length = span.end - span.start;
-        if (length > 0 && length <= MAX_HIGHLIGHT_LENGTH) spans.append(span);
+        const qsizetype units = span.end - span.start;
+        // A character takes one or two units, so only a long match needs counting.
+        const bool too_long =
+            units > MAX_HIGHLIGHT_LENGTH &&
+            character_count(QStringView(text).sliced(span.start, units)) > MAX_HIGHLIGHT_LENGTH;
+        if (units > 0 && !too_long) spans.append(span);
     }
     return spans;
 }
@@ -95,46 +125,62 @@ int count_matches(const QString& text, const std::optional<QRegularExpression>& 
 }
 
 QString snippet(const QString& text, const QList<Span>& spans, int padding, int limit) {
-    const QString collapsed = collapse_whitespace(text);
-    if (spans.isEmpty() || collapsed.size() <= 2 * padding) return collapsed;
+    const QString collapsed_text = collapse_whitespace(text);
+    // Counted and cut in characters, so that a cut never splits a surrogate pair.
+    const std::u32string collapsed = collapsed_text.toStdU32String();
+    const auto length = static_cast<qsizetype>(collapsed.size());
+    if (spans.isEmpty() || length <= 2 * padding) return collapsed_text;
 
     const Span& first = spans.first();
     const qsizetype left = std::max<qsizetype>(0, collapsed_position(text, first.start) - padding);
-    const qsizetype right =
-        std::min<qsizetype>(collapsed.size(), collapsed_position(text, first.end) + padding);
+    const qsizetype right = std::min(length, collapsed_position(text, first.end) + padding);
 
-    QString result = collapsed.mid(left, right - left).trimmed();
-    if (left > 0) result.prepend(ELLIPSIS);
-    if (right < collapsed.size()) result.append(ELLIPSIS);
+    std::u32string result = collapsed.substr(left, right - left);
+    // The collapsed text holds no whitespace but single spaces.
+    const auto trim_trailing = [](std::u32string& piece) {
+        while (!piece.empty() && piece.back() == U' ') piece.pop_back();
+    };
+    trim_trailing(result);
+    if (!result.empty() && result.front() == U' ') result.erase(0, 1);
+    if (left > 0) result.insert(result.begin(), ELLIPSIS);
+    if (right < length) result.push_back(ELLIPSIS);
 
-    if (result.size() > limit) {
-        qsizetype cut = result.lastIndexOf(u' ', limit - 1);
-        if (cut < 0 || cut < limit / 2) cut = limit;
-        QString head = result.left(cut);
-        while (!head.isEmpty() && head.back().isSpace()) head.chop(1);
-        result = head + ELLIPSIS;
+    if (static_cast<qsizetype>(result.size()) > limit) {
+        std::size_t cut = result.rfind(U' ', static_cast<std::size_t>(limit - 1));
+        if (cut == std::u32string::npos || cut < static_cast<std::size_t>(limit / 2)) cut = limit;
+        result.resize(cut);
+        trim_trailing(result);
+        result.push_back(ELLIPSIS);
     }
-    return result;
+    return QString::fromStdU32String(result);
 }
 
-QList<SearchResult> match_notes(const std::vector<Note>& notes, const QString& query, bool regex) {
-    return match_notes(notes, query, regex,
-                       [](const Note& note) { return plain_text(note.content); });
+std::vector<NoteText> note_texts(const std::vector<Note>& notes) {
+    std::vector<NoteText> texts;
+    texts.reserve(notes.size());
+    for (const Note& note : notes)
+        texts.push_back({note.id.value_or(-1), plain_text(note.content)});
+    return texts;
 }
 
-QList<SearchResult> match_notes(const std::vector<Note>& notes, const QString& query, bool regex,
-                                const PlainTextOf& text_of) {
+QList<SearchResult> find_matches(const std::vector<NoteText>& notes, const QString& query,
+                                 bool regex) {
     QList<SearchResult> results;
     const std::optional<QRegularExpression> pattern = compile_query(query, regex);
     if (!pattern) return results;
-    for (const Note& note : notes) {
-        QString text = text_of(note);
-        QList<Span> spans = find_matched_spans(text, pattern);
+    for (const NoteText& note : notes) {
+        QList<Span> spans = find_matched_spans(note.text, pattern);
         if (spans.isEmpty()) continue;
         const int count = static_cast<int>(spans.size());
-        QString line = snippet(text, spans);
-        results.append(
-            {note.id.value_or(-1), std::move(text), std::move(spans), std::move(line), count});
+        results.append({note.id, note.text, std::move(spans), QString(), count});
     }
+    return results;
+}
+
+QList<SearchResult> match_notes(const std::vector<Note>& notes, const QString& query, bool regex) {
+    // A query that finds nothing, or fails, spares converting the notes.
+    if (!compile_query(query, regex)) return {};
+    QList<SearchResult> results = find_matches(note_texts(notes), query, regex);
+    for (SearchResult& result : results) result.snippet = snippet(result.text, result.spans);
     return results;
 }

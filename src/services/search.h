@@ -11,7 +11,8 @@
 #include "common/user_error.h"
 #include "models/note.h"
 
-// Lengths in characters (UTF-16 code units, as QString and QTextDocument count them).
+// Lengths in characters (code points: an emoji outside the Basic Multilingual Plane is one
+// character, though QString holds it in two units). Positions are QString indices.
 inline constexpr int SNIPPET_PADDING = 34;
 inline constexpr int MAX_SNIPPET_LENGTH = 120;
 inline constexpr int MAX_HIGHLIGHT_LENGTH = 200;
@@ -29,6 +30,15 @@ struct Span {
     friend bool operator==(const Span&, const Span&) = default;
 };
 
+// A note as a search sees it: its id and the plain text the user reads.
+struct NoteText {
+    qint64 id = 0;
+    QString text;
+};
+
+// Gives the notes a search runs over, each time it is asked.
+using NotesProvider = std::function<std::vector<NoteText>()>;
+
 // One matching note: its whole plain text, its matches in order, the line shown in the list.
 struct SearchResult {
     qint64 id = 0;
@@ -43,7 +53,8 @@ QString normalise(const QString& query);
 bool is_active(const QString& query);
 
 // The compiled query, absent when the query is not active. A literal query matches itself
-// character for character. Throws SearchError when a regular expression does not compile.
+// character for character and never fails. Throws SearchError when a regular expression does
+// not compile.
 std::optional<QRegularExpression> compile_query(const QString& query, bool regex = false);
 
 // The text the user reads in a note: contents without markup are taken as they are.
@@ -59,12 +70,14 @@ int count_matches(const QString& text, const std::optional<QRegularExpression>& 
 QString snippet(const QString& text, const QList<Span>& spans, int padding = SNIPPET_PADDING,
                 int limit = MAX_SNIPPET_LENGTH);
 
-// One record per matching note, in the order given. Throws SearchError from compile_query.
+// Each note's id and plain text.
+std::vector<NoteText> note_texts(const std::vector<Note>& notes);
+
+// One record per matching note, in the order given, its snippet left empty: a caller that shows
+// a few of many records makes the snippets of those it shows only. Throws SearchError.
+QList<SearchResult> find_matches(const std::vector<NoteText>& notes, const QString& query,
+                                 bool regex = false);
+
+// One record per matching note, in the order given, with its snippet. Throws SearchError.
 QList<SearchResult> match_notes(const std::vector<Note>& notes, const QString& query,
                                 bool regex = false);
-
-// The same, with each note's plain text taken from `text_of`, so that a caller can keep texts
-// from one search to the next.
-using PlainTextOf = std::function<QString(const Note&)>;
-QList<SearchResult> match_notes(const std::vector<Note>& notes, const QString& query, bool regex,
-                                const PlainTextOf& text_of);

@@ -1,46 +1,63 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
-#include <functional>
+#include <atomic>
+#include <future>
 #include <optional>
 #include <vector>
 
-#include "models/note.h"
+#include "services/search.h"
 
 class Database;
 
-// Gives the notes a search runs over, each time it is asked.
-using NotesProvider = std::function<std::vector<Note>()>;
-
-// The plain text of each note, worked out again only when the note's content changed. Turning
-// HTML into plain text is by far the dearest step of a search, and a keystroke changes no note.
-class PlainTextCache {
+// The plain text of every stored note, kept in step with the store so that a search never
+// answers differently from reading it. Only what changed is read again: the rows this program
+// wrote since the last look (a move or a resize reads one row and keeps its text), and, when
+// another connection committed (the engine's data version), every row, keeping the texts of
+// contents that did not change. A closed store answers nothing.
+class StoredTexts {
 public:
-    QString plain_text(const Note& note);
-    // Forgets every note that is not among `notes`, so deleted notes do not pile up.
-    void retain(const std::vector<Note>& notes);
+    explicit StoredTexts(Database& database);
+    // Waits for a preparation still running, telling it to stop first.
+    ~StoredTexts();
+    StoredTexts(const StoredTexts&) = delete;
+    StoredTexts& operator=(const StoredTexts&) = delete;
+
+    // Reads and converts every note on a thread of its own, so that the first search finds the
+    // work done; the interface thread goes on meanwhile.
+    void prepare();
+    // The notes as stored now, in ascending id order. Throws the store's error, such as
+    // DatabaseClosedError.
+    const std::vector<NoteText>& texts();
 
 private:
-    struct Entry {
+    // Where the store stood when the texts were read.
+    struct Mark {
+        qint64 data_version = 0;
+        quint64 write_count = 0;
+    };
+    struct Stored {
+        qint64 id = 0;
         QString content;
         QString text;
     };
-    QHash<qint64, Entry> _entries;
-};
 
-// The notes as the database holds them now, read again only after the database committed a
-// write: between two writes every reading gives the same rows.
-class StoredNotes {
-public:
-    explicit StoredNotes(Database& database);
-    const std::vector<Note>& notes();
+    Mark current_mark();
+    void follow_store();
+    void adopt_preparation();
+    void reload();
+    void reread(qint64 id);
+    void install(std::vector<Stored> stored);
+    void forget();
 
-private:
     Database& _database;
-    std::optional<quint64> _read_at_write_count;
-    std::vector<Note> _notes;
+    std::vector<NoteText> _texts;
+    std::vector<QString> _contents;  // the stored content of each of _texts
+    std::optional<Mark> _read_at;
+    Mark _prepared_at;
+    std::atomic<bool> _stop{false};
+    std::future<std::vector<Stored>> _preparation;
 };
 
 // A provider over the stored notes for the search window.
-NotesProvider stored_notes_provider(Database& database);
+NotesProvider stored_notes_provider(StoredTexts& texts);

@@ -1,5 +1,6 @@
 #include "widgets/search_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -7,8 +8,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "logging_config.h"
@@ -21,7 +24,7 @@ QString item_text(const SearchResult& record) {
     return QStringLiteral("Заметка %1 — совпадений: %2\n%3")
         .arg(record.id)
         .arg(record.count)
-        .arg(record.snippet);
+        .arg(snippet(record.text, record.spans));
 }
 
 }  // namespace
@@ -47,6 +50,12 @@ SearchWindow::SearchWindow(QWidget* parent)
     // The first row is made current without a signal, so a click on it must choose it.
     connect(results, &QListWidget::itemClicked, this, &SearchWindow::_choose_current);
     connect(close_button, &QPushButton::clicked, this, &SearchWindow::hide);
+    QScrollBar* scroll = results->verticalScrollBar();
+    connect(scroll, &QScrollBar::valueChanged, this, &SearchWindow::_show_more_at_end);
+    connect(scroll, &QScrollBar::rangeChanged, this, &SearchWindow::_show_more_at_end);
+    // Modal dialogs opened later (the colour dialog, the settings) come and go anywhere in the
+    // program; the window watches for them to step back while one is open.
+    qApp->installEventFilter(this);
 }
 
 void SearchWindow::_build_layout() {
@@ -56,6 +65,8 @@ void SearchWindow::_build_layout() {
         QStringLiteral("Искать как регулярное выражение. Без галки запрос ищется буквально: "
                        "скобки и звёздочки не имеют особого смысла."));
     summary->setStyleSheet(QStringLiteral("color: #666666;"));
+    // An error of the expression engine can be longer than the window is wide.
+    summary->setWordWrap(true);
     results->setStyleSheet(LIST_STYLE);
     results->setWordWrap(true);
     results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -92,12 +103,7 @@ void SearchWindow::refresh() {
         return;
     }
     try {
-        const std::vector<Note> notes = _notes_provider();
-        const QList<SearchResult> records =
-            match_notes(notes, current_query(), is_regex(),
-                        [this](const Note& note) { return _plain_texts.plain_text(note); });
-        _plain_texts.retain(notes);
-        _show_records(records);
+        _show_records(find_matches(_notes_provider(), current_query(), is_regex()));
     } catch (const SearchError& error) {
         _clear_results(error.message());
     } catch (const std::exception& error) {
@@ -109,28 +115,44 @@ void SearchWindow::refresh() {
 
 void SearchWindow::_clear_results(const QString& message) {
     const QSignalBlocker blocker(results);
+    _records.clear();
     results->clear();
     summary->setText(message);
 }
 
-void SearchWindow::_show_records(const QList<SearchResult>& records) {
+void SearchWindow::_show_records(QList<SearchResult> records) {
     // Making the first row current is no choice of the user's: with the list's signals
     // blocked, typing never opens a note and the focus stays in the query field.
     const QSignalBlocker blocker(results);
     results->clear();
-    if (records.isEmpty()) {
+    _records = std::move(records);
+    if (_records.isEmpty()) {
         summary->setText(QStringLiteral("Ничего не найдено."));
         return;
     }
     int matches = 0;
-    for (const SearchResult& record : records) {
-        auto* item = new QListWidgetItem(item_text(record), results);
-        item->setData(Qt::UserRole, record.id);
-        matches += record.count;
-    }
+    for (const SearchResult& record : std::as_const(_records)) matches += record.count;
     summary->setText(
-        QStringLiteral("Найдено заметок: %1, совпадений: %2").arg(records.size()).arg(matches));
+        QStringLiteral("Найдено заметок: %1, совпадений: %2").arg(_records.size()).arg(matches));
+    _show_more();
     results->setCurrentRow(0);
+}
+
+void SearchWindow::_show_more() {
+    const int shown = results->count();
+    const int end = static_cast<int>(std::min<qsizetype>(_records.size(), shown + ROWS_PER_BATCH));
+    for (int row = shown; row < end; ++row) {
+        auto* item = new QListWidgetItem(item_text(_records[row]), results);
+        item->setData(Qt::UserRole, _records[row].id);
+    }
+}
+
+void SearchWindow::_show_more_at_end() {
+    const QScrollBar* scroll = results->verticalScrollBar();
+    if (results->isVisible() && results->count() < _records.size() &&
+        scroll->value() >= scroll->maximum()) {
+        _show_more();
+    }
 }
 
 void SearchWindow::_choose_current() {
@@ -159,6 +181,32 @@ void SearchWindow::focus_query() {
 void SearchWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     hide();
+}
+
+bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
+    const bool shown_or_hidden = event->type() == QEvent::Show || event->type() == QEvent::Hide;
+    if (shown_or_hidden && watched->isWidgetType()) {
+        const auto* widget = static_cast<QWidget*>(watched);
+        if (widget != this && widget->isWindow() && widget->windowModality() != Qt::NonModal) {
+            // Once the event is handled, the application knows which modal window is active.
+            QTimer::singleShot(0, this, &SearchWindow::_stay_on_top_unless_modal);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Always on top, the window would cover a modal dialog opened after it, which the user must
+// answer before anything else; while one is open, the window is an ordinary one.
+void SearchWindow::_stay_on_top_unless_modal() {
+    const bool on_top = QApplication::activeModalWidget() == nullptr;
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on_top) return;
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on_top);  // hides the window
+    if (!shown) return;
+    // Shown again without taking the focus from the dialog.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
 }
 
 QTextCharFormat highlight_cursor_format(const QString& color) {

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "services/search.h"
-#include "services/search_cache.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -27,11 +26,17 @@ public:
     inline static const QString HIGHLIGHT_COLOR = QStringLiteral("#ffe36e");
     inline static const QString WINDOW_HINT =
         QStringLiteral("Искать по всем заметкам. Enter — открыть найденную.");
+    // A row rule that draws nothing is handed to the plain style, which knows no padding: the
+    // transparent background keeps every row, not only the selected one, in this style.
     inline static const QString LIST_STYLE = QStringLiteral(
         "QListWidget { background: #ffffff; border: 1px solid #bfbfbf; border-radius: 4px; }"
-        "QListWidget::item { padding: 4px 6px; color: #1f1f1f; }"
+        "QListWidget::item { padding: 4px 6px; color: #1f1f1f; background: transparent; }"
         "QListWidget::item:selected { background: #ffe9a8; color: #000000; }"
         "QListWidget::item:selected:active { background: #ffe9a8; color: #000000; }");
+
+    // Results listed at a time: more follow as the list is scrolled to its end, so a query that
+    // every note matches costs no more than the rows a user can look at.
+    static constexpr int ROWS_PER_BATCH = 50;
 
     explicit SearchWindow(QWidget* parent = nullptr);
 
@@ -56,15 +61,20 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _build_layout();
-    void _show_records(const QList<SearchResult>& records);
+    void _show_records(QList<SearchResult> records);
+    void _show_more();
+    void _show_more_at_end();
     void _clear_results(const QString& message);
     void _choose_current();
+    void _stay_on_top_unless_modal();
 
     NotesProvider _notes_provider;
-    PlainTextCache _plain_texts;
+    // The records of the last search; the list holds the first of them.
+    QList<SearchResult> _records;
 };
 
 // A character format that sets only a background of `color`.

@@ -397,6 +397,9 @@ void StickyNote::clear_highlight() {
 }
 
 void StickyNote::reveal() {
+    // A note already shown gets no show event, yet it may hang almost wholly off the screens:
+    // it is brought back the way a show brings it.
+    if (isVisible()) _ensure_on_screen();
     show();
     raise();
     activateWindow();

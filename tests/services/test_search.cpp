@@ -1,6 +1,9 @@
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/text.h"
 #include "database/database.h"
 #include "services/search.h"
 #include "services/search_cache.h"
@@ -12,6 +15,24 @@ QList<qint64> ids_of(const QList<SearchResult>& results) {
     QList<qint64> ids;
     for (const SearchResult& result : results) ids.append(result.id);
     return ids;
+}
+
+// An emoji outside the Basic Multilingual Plane: one character, two UTF-16 units.
+const QString EMOJI = QStringLiteral("\U0001F600");
+
+// Whether every surrogate in `text` has its partner.
+bool pairs_whole(const QString& text) {
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const QChar unit = text.at(index);
+        if (unit.isHighSurrogate() &&
+            (index + 1 == text.size() || !text.at(index + 1).isLowSurrogate())) {
+            return false;
+        }
+        if (unit.isLowSurrogate() && (index == 0 || !text.at(index - 1).isHighSurrogate())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -62,6 +83,10 @@ private Q_SLOTS:
         QTest::newRow("scan resumes after a dropped match")
             << u'[' + QString(250, u'c') + QStringLiteral("] c") << "\\[.*\\]|c" << true
             << QList<Span>{{253, 254}};
+        QTest::newRow("150 emoji are 150 characters, not too long")
+            << EMOJI.repeated(150) << ".+" << true << QList<Span>{{0, 300}};
+        QTest::newRow("201 emoji are too long")
+            << EMOJI.repeated(201) << ".+" << true << QList<Span>{};
         QTest::newRow("unbalanced bracket found literally")
             << QStringLiteral("f(x") << "(" << false << QList<Span>{{1, 2}};
         QTest::newRow("empty text") << QString() << "a" << false << QList<Span>{};
@@ -131,6 +156,42 @@ private Q_SLOTS:
         QVERIFY(result.size() <= MAX_SNIPPET_LENGTH + 1);
     }
 
+    // A cut at the limit or at the padding may fall anywhere in a text of emoji: wherever it
+    // falls, it leaves whole characters and counts them, not their units.
+    void snippets_never_split_a_character() {
+        for (int shift = 0; shift < 60; ++shift) {
+            const QString text = QString(shift, u'a') + u' ' + EMOJI.repeated(40) + u' ' +
+                                 QStringLiteral("цель") + u' ' + EMOJI.repeated(90);
+            const qsizetype start = text.indexOf(QStringLiteral("цель"));
+            for (const qsizetype end : {start + 4, text.size()}) {
+                const QString result = snippet(text, {{start, end}});
+                QVERIFY2(pairs_whole(result), qPrintable(QString::number(shift)));
+                QVERIFY(result.toUcs4().size() <= MAX_SNIPPET_LENGTH + 1);
+            }
+        }
+        // 34 characters of context on each side: emoji count one each.
+        const QString text = EMOJI.repeated(50) + QStringLiteral(" x ") + EMOJI.repeated(50);
+        const QString result = snippet(text, {{101, 102}});  // the x
+        QCOMPARE(result, QStringLiteral("…") + EMOJI.repeated(33) + QStringLiteral(" x ") +
+                             EMOJI.repeated(33) + QStringLiteral("…"));
+    }
+
+    void literal_query_with_a_lone_surrogate_never_fails_data() {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("high") << QString(QChar(0xD83D)) + u'a';
+        QTest::newRow("low") << u'a' + QString(QChar(0xDE00));
+        QTest::newRow("reversed pair") << QString(QChar(0xDE00)) + QChar(0xD83D);
+    }
+
+    void literal_query_with_a_lone_surrogate_never_fails() {
+        QFETCH(QString, query);
+        const auto pattern = compile_query(query);
+        QVERIFY(pattern && pattern->isValid());
+        // It finds what the store keeps of such a text.
+        const Note note{.id = 1, .content = from_utf8(to_utf8(u'x' + query))};
+        QCOMPARE(ids_of(match_notes({note}, query)), QList<qint64>{1});
+    }
+
     void plain_text_data() {
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("expected");
@@ -163,35 +224,88 @@ private Q_SLOTS:
         QVERIFY(match_notes(notes, QStringLiteral("span")).isEmpty());
     }
 
-    void cache_follows_saved_notes() {
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        Database database(folder.filePath(QStringLiteral("notes.db")));
+    void stored_texts_follow_this_programs_writes() {
+        NoteFixture fixture;
+        Database& database = *fixture.database;
         const qint64 first = database.create_note(note_with({{"content", "<p>старый текст</p>"}}));
         database.create_note(note_with({{"content", "<p>другое</p>"}}));
-
-        NotesProvider provider = stored_notes_provider(database);
-        PlainTextCache cache;
+        StoredTexts stored(database);
         const auto search = [&](const QString& query) {
-            const std::vector<Note> notes = provider();
-            auto results = match_notes(notes, query, false,
-                                       [&](const Note& note) { return cache.plain_text(note); });
-            cache.retain(notes);
-            return results;
+            return ids_of(find_matches(stored.texts(), query));
         };
-        QCOMPARE(ids_of(search(QStringLiteral("старый"))), QList<qint64>{first});
+        QCOMPARE(search(QStringLiteral("старый")), QList<qint64>{first});
 
         Note edited = *database.get_note(first);
         edited.content = QStringLiteral("<p>новый текст</p>");
         database.save_note(edited);
         QVERIFY(search(QStringLiteral("старый")).isEmpty());
-        QCOMPARE(ids_of(search(QStringLiteral("новый"))), QList<qint64>{first});
+        QCOMPARE(search(QStringLiteral("новый")), QList<qint64>{first});
+
+        edited.x += 40;  // a move: the row is written, the text stays
+        database.save_note(edited);
+        QCOMPARE(search(QStringLiteral("новый")), QList<qint64>{first});
 
         database.delete_note(first);
         QVERIFY(search(QStringLiteral("новый")).isEmpty());
         const qint64 later = database.create_note(note_with({{"content", "новый"}}));
-        QCOMPARE(ids_of(search(QStringLiteral("новый"))), QList<qint64>{later});
-        database.close();
+        QCOMPARE(search(QStringLiteral("новый")), QList<qint64>{later});
+    }
+
+    // Another process, or the sqlite3 tool, writes through a connection of its own.
+    void stored_texts_see_another_connections_commit() {
+        NoteFixture fixture;
+        Database& database = *fixture.database;
+        const qint64 id = database.create_note(note_with({{"content", "<p>до</p>"}}));
+        StoredTexts stored(database);
+        QCOMPARE(ids_of(find_matches(stored.texts(), QStringLiteral("до"))), QList<qint64>{id});
+
+        SQLite::Database other(to_utf8(database.path()), SQLite::OPEN_READWRITE);
+        SQLite::Statement update(other, "UPDATE notes SET content = '<p>после</p>' WHERE id = ?");
+        update.bind(1, static_cast<int64_t>(id));
+        update.exec();
+        other.exec("INSERT INTO notes (content) VALUES ('после тоже')");
+
+        const std::vector<NoteText> texts = stored.texts();
+        QCOMPARE(texts.size(), std::size_t{2});
+        QCOMPARE(texts[0].text, QStringLiteral("после"));
+        QCOMPARE(texts[1].text, QStringLiteral("после тоже"));
+        QVERIFY(find_matches(texts, QStringLiteral("до")).isEmpty());
+    }
+
+    void stored_texts_answer_nothing_once_the_store_is_closed() {
+        NoteFixture fixture;
+        fixture.database->create_note(note_with({{"content", "текст"}}));
+        StoredTexts stored(*fixture.database);
+        QCOMPARE(stored.texts().size(), std::size_t{1});
+        fixture.database->close();
+        QVERIFY_THROWS_EXCEPTION(DatabaseClosedError, stored.texts());
+    }
+
+    // The preparation reads on a thread of its own; whatever is written meanwhile, before or
+    // after it ends, the texts are the stored ones.
+    void prepared_texts_are_the_stored_ones() {
+        NoteFixture fixture;
+        Database& database = *fixture.database;
+        for (int index = 0; index < 200; ++index) {
+            database.create_note(
+                note_with({{"content", QStringLiteral("<p>заметка %1</p>").arg(index)}}));
+        }
+        StoredTexts stored(database);
+        stored.prepare();
+        Note first = database.get_all_notes().front();
+        first.content = QStringLiteral("<p>правка</p>");
+        database.save_note(first);
+        SQLite::Database other(to_utf8(database.path()), SQLite::OPEN_READWRITE);
+        other.exec("DELETE FROM notes WHERE id = 2");
+
+        const std::vector<NoteText> texts = stored.texts();
+        const std::vector<NoteText> expected = note_texts(database.get_all_notes());
+        QCOMPARE(texts.size(), expected.size());
+        for (std::size_t index = 0; index < texts.size(); ++index) {
+            QCOMPARE(texts[index].id, expected[index].id);
+            QCOMPARE(texts[index].text, expected[index].text);
+        }
+        QCOMPARE(texts.front().text, QStringLiteral("правка"));
     }
 };
 

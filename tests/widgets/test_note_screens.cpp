@@ -47,6 +47,21 @@ private Q_SLOTS:
         QCOMPARE(window.pos(), QPoint(800, 0));
     }
 
+    // Chosen in the search, a shown note that hangs almost wholly off the screens comes back.
+    void revealing_a_shown_note_brings_it_onto_a_screen() {
+        StickyNote window(_fixture->stored({{"x", 300}, {"y", 100}}), *_fixture->database,
+                          &_fixture->settings);
+        window.show();
+        // Where a drag left it: 40 pixels of its top show at the bottom of the left screen.
+        window.note.x = 300;
+        window.note.y = 560;
+        window.move(300, 560);
+        window.reveal();
+        QVERIFY(LEFT_SCREEN.contains(window.geometry()));
+        const Note stored = *_fixture->database->get_note(*window.note.id);
+        QCOMPARE(QPoint(stored.x, stored.y), window.pos());
+    }
+
     void a_removed_monitor_brings_its_notes_back() {
         NoteManager manager(*_fixture->database, nullptr, &_fixture->settings);
         _fixture->database->create_note(note_with({{"x", 1000}, {"y", 200}}));

@@ -1,8 +1,13 @@
 #include <QCheckBox>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -19,6 +24,18 @@ void type_text(QWidget* widget, const QString& text) {
     }
 }
 
+// The leftmost column of the list's `row` holding a dark (text) pixel, as the list is drawn.
+int text_left_edge(QListWidget* list, int row) {
+    const QRect rect = list->visualItemRect(list->item(row));
+    const QImage image = list->viewport()->grab(rect).toImage();
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) < 100) return x;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 class TestSearchWindow : public QObject {
@@ -29,7 +46,7 @@ class TestSearchWindow : public QObject {
     // A shown window searching `_notes`, read anew on every search.
     std::unique_ptr<SearchWindow> make_window() {
         auto window = std::make_unique<SearchWindow>();
-        window->set_notes_provider([this] { return _notes; });
+        window->set_notes_provider([this] { return note_texts(_notes); });
         window->show();
         window->activateWindow();
         return window;
@@ -145,6 +162,84 @@ private Q_SLOTS:
         QCOMPARE(window->results->count(), 2);
         window->show();
         QTest::mouseClick(window->close_button, Qt::LeftButton);
+        QVERIFY(window->isHidden());
+    }
+
+    // A query that every note matches lists a batch; the rest follow as the list is scrolled.
+    void many_results_are_listed_as_the_list_is_scrolled() {
+        _notes.clear();
+        const int total = SearchWindow::ROWS_PER_BATCH * 2 + 7;
+        for (int id = 1; id <= total; ++id) {
+            _notes.push_back(Note{.id = id, .content = QStringLiteral("<p>кот %1</p>").arg(id)});
+        }
+        auto window = make_window();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->query_edit->setText(QStringLiteral("кот"));
+        QCOMPARE(window->summary->text(),
+                 QStringLiteral("Найдено заметок: %1, совпадений: %1").arg(total));
+        QCOMPARE(window->results->count(), SearchWindow::ROWS_PER_BATCH);
+        QCOMPARE(window->results->currentRow(), 0);
+        for (int round = 0; round < 5 && window->results->count() < total; ++round) {
+            window->results->scrollToBottom();
+            QTest::qWait(20);
+        }
+        QCOMPARE(window->results->count(), total);
+        QCOMPARE(window->results->item(total - 1)->data(Qt::UserRole).toLongLong(), total);
+        QCOMPARE(window->results->item(total - 1)->text(),
+                 QStringLiteral("Заметка %1 — совпадений: 1\nкот %1").arg(total));
+    }
+
+    // The expression engine's message is longer than the window is wide: it wraps, whole.
+    void an_expression_error_is_readable_whole() {
+        auto window = make_window();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->regex_check->setChecked(true);
+        window->query_edit->setText(QStringLiteral("[абв"));
+        const QString message = window->summary->text();
+        QVERIFY(message.startsWith(QStringLiteral("Некорректное выражение: ")));
+        window->layout()->activate();
+        const QRect room = window->summary->contentsRect();
+        const QFontMetrics metrics(window->summary->font());
+        QVERIFY(metrics.horizontalAdvance(message) > room.width());  // one line would be cut
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, message);
+        QVERIFY(needed.width() <= room.width());
+        QVERIFY(needed.height() <= room.height());
+        QVERIFY(window->summary->geometry().right() <= window->contentsRect().right());
+    }
+
+    // Every row's text keeps the same distance from the list's border, selected or not.
+    void every_row_has_its_padding() {
+        auto window = make_window();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->query_edit->setText(QStringLiteral("кот"));
+        QCOMPARE(window->results->currentRow(), 0);
+        window->results->doItemsLayout();
+        const int selected = text_left_edge(window->results, 0);
+        const int plain = text_left_edge(window->results, 1);
+        QVERIFY(selected >= 6);
+        QCOMPARE(plain, selected);
+    }
+
+    // Always on top, the window would cover a modal dialog opened after it.
+    void a_modal_dialog_is_never_covered() {
+        auto window = make_window();
+        QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QDialog dialog;
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        QTRY_VERIFY(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(window->isVisible());
+        dialog.hide();
+        QTRY_VERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(window->isVisible());
+
+        // A window hidden meanwhile stays hidden, and is on top again when next shown.
+        dialog.show();
+        QTRY_VERIFY(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        window->hide();
+        dialog.hide();
+        QTRY_VERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(window->isHidden());
     }
 
