@@ -4,13 +4,13 @@
 // into one JSON value first (a lower bound of the old reading, which also ran a syntax pass and
 // decoded the file once more), and one committed insert per note.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -53,10 +53,6 @@ std::vector<ImportedNote> old_path(const QByteArray& data) {
     return parse_export(nlohmann::ordered_json::parse(data.toStdString()));
 }
 
-bool read_pipe(int channel, long* value) {
-    return read(channel, value, sizeof *value) == sizeof *value;
-}
-
 long status_kilobytes(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -65,28 +61,31 @@ long status_kilobytes(const char* field) {
     return 0;
 }
 
-// Peak resident growth while `read` runs on a file's bytes, in a child process of its own so
-// that no earlier run's memory counts; the bytes themselves are part of it.
-double peak_megabytes(const QString& path, const std::function<void(const QByteArray&)>& reading) {
-    int channel[2];
-    if (pipe(channel) != 0) return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const long before = status_kilobytes("VmRSS:");
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) reading(file.readAll());
-        const long growth = status_kilobytes("VmHWM:") - before;
-        (void)!write(channel[1], &growth, sizeof growth);
-        _exit(0);
-    }
-    close(channel[1]);
-    long growth = -1024;
-    (void)!read_pipe(channel[0], &growth);
-    close(channel[0]);
-    waitpid(child, nullptr, 0);
-    return double(growth) / 1024.0;
+void read_with(bool streaming, const QByteArray& bytes) {
+    benchmark::DoNotOptimize(streaming ? parse_export_bytes(bytes) : old_path(bytes));
+}
+
+// In a process of its own: the growth of the resident memory at its peak while the file is read
+// from disk and turned into records, in KiB on standard output.
+int print_peak(bool streaming, const QString& path) {
+    const long before = status_kilobytes("VmRSS:");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return 1;
+    read_with(streaming, file.readAll());
+    std::printf("%ld\n", status_kilobytes("VmHWM:") - before);
+    return 0;
+}
+
+const char* const PEAK_OPTION = "--peak-of";
+
+// This program started again to measure one reading, so no earlier run's memory counts.
+double peak_megabytes(bool streaming, const QString& path) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(PEAK_OPTION),
+                 streaming ? QStringLiteral("streaming") : QStringLiteral("old"), path});
+    child.waitForFinished(-1);
+    return child.readAllStandardOutput().trimmed().toDouble() / 1024.0;
 }
 
 void read_file(benchmark::State& state, bool streaming) {
@@ -97,14 +96,11 @@ void read_file(benchmark::State& state, bool streaming) {
     file.open(QIODevice::WriteOnly);
     file.write(data);
     file.close();
-    const auto read = [streaming](const QByteArray& bytes) {
-        benchmark::DoNotOptimize(streaming ? parse_export_bytes(bytes) : old_path(bytes));
-    };
     state.counters["file_MB"] = double(data.size()) / (1 << 20);
-    state.counters["peak_MB"] = peak_megabytes(path, read);
+    state.counters["peak_MB"] = peak_megabytes(streaming, path);
     state.counters["peak_per_file_size"] =
         state.counters["peak_MB"] / (double(data.size()) / (1 << 20));
-    for (auto _ : state) read(data);
+    for (auto _ : state) read_with(streaming, data);
 }
 
 void parse_streaming(benchmark::State& state) {
@@ -116,12 +112,14 @@ void parse_old_path(benchmark::State& state) {
 }
 
 std::vector<ImportedNote> records(int count) {
-    std::vector<ImportedNote> all(std::size_t(count));
+    std::vector<ImportedNote> all;
     for (int index = 0; index < count; ++index) {
-        all[std::size_t(index)].note.content = QStringLiteral("<p>Заметка %1</p>").arg(index);
-        all[std::size_t(index)].note.x = index % 1500;
-        all[std::size_t(index)].note.y = index % 800;
-        all[std::size_t(index)].has_place = true;
+        ImportedNote record;
+        record.note.content = QStringLiteral("<p>Заметка %1</p>").arg(index);
+        record.note.x = index % 1500;
+        record.note.y = index % 800;
+        record.has_place = true;
+        all.push_back(std::move(record));
     }
     return all;
 }
@@ -167,6 +165,8 @@ BENCHMARK(store_in_one_transaction)->Arg(2000)->Arg(100000)->Unit(benchmark::kMi
 BENCHMARK(store_one_by_one_old_path)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], PEAK_OPTION) == 0)
+        return print_peak(std::strcmp(argv[2], "streaming") == 0, QString::fromLocal8Bit(argv[3]));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
