@@ -90,6 +90,10 @@ private:
     void _export_json();
     void _export_html();
     void _import_json();
+    // The records of an import file, read on another thread behind a progress box that can
+    // cancel it; nothing after telling the user why the file was rejected, or after a cancel.
+    std::optional<std::vector<ImportedNote>> _read_import_file(const QString& path);
+    void _warn_nothing_imported();
     void _backup_database();
     std::optional<std::vector<Note>> _notes_or_warn();
     QString _ask_save_path(const QString& caption, const QString& proposed_name,

@@ -74,26 +74,57 @@ void App::_export_html() {
 void App::_import_json() {
     const QString path = dialogs::open_file_name(IMPORT_TITLE, NOTES_FILTERS);
     if (path.isEmpty()) return;
-    std::vector<ImportedNote> records;
-    try {
-        records = read_export_file(path);
-    } catch (const TransferError& error) {
-        logger->warn("Import rejected: {}", error.what());
-        dialogs::warn(nullptr, IMPORT_TITLE, from_utf8(error.what()));
-        return;
-    }
+    const std::optional<std::vector<ImportedNote>> records = _read_import_file(path);
+    if (!records) return;
     const QString question = QStringLiteral(
                                  "Добавить заметок из файла: %1?\n"
                                  "Существующие заметки останутся на месте.")
-                                 .arg(records.size());
+                                 .arg(records->size());
     if (dialogs::ask_yes_no(nullptr, IMPORT_TITLE, question) != QMessageBox::Yes) return;
-    const QList<StickyNote*> created = manager.import_notes(records);
+    if (records->size() > IMPORT_SHOWN_LIMIT) {
+        const std::size_t added = manager.import_notes_unopened(*records);
+        if (added == 0) {
+            _warn_nothing_imported();
+            return;
+        }
+        _notify(IMPORT_TITLE,
+                QStringLiteral("Добавлено заметок: %1\n"
+                               "Их слишком много, чтобы открыть все сразу: найдите нужные "
+                               "через поиск.")
+                    .arg(added));
+        return;
+    }
+    const QList<StickyNote*> created = manager.import_notes(*records);
     if (created.isEmpty()) {
-        dialogs::warn(nullptr, IMPORT_TITLE,
-                      QStringLiteral("Не удалось добавить ни одной заметки."));
+        _warn_nothing_imported();
         return;
     }
     _notify(IMPORT_TITLE, QStringLiteral("Добавлено заметок: %1").arg(created.size()));
+}
+
+std::optional<std::vector<ImportedNote>> App::_read_import_file(const QString& path) {
+    std::vector<ImportedNote> records;
+    ReadProgress progress;
+    try {
+        const bool read = dialogs::run_with_progress(
+            IMPORT_TITLE, QStringLiteral("Чтение файла…"),
+            {[&records, &progress, &path] { records = read_export_file(path, &progress); },
+             [&progress] {
+                 return progress.total() > 0 ? double(progress.done()) / double(progress.total())
+                                             : 0.0;
+             },
+             [&progress] { progress.cancel(); }});
+        if (read) return records;
+        logger->info("Import cancelled: {}", path);
+    } catch (const TransferError& error) {
+        logger->warn("Import rejected: {}", error.what());
+        dialogs::warn(nullptr, IMPORT_TITLE, from_utf8(error.what()));
+    }
+    return std::nullopt;
+}
+
+void App::_warn_nothing_imported() {
+    dialogs::warn(nullptr, IMPORT_TITLE, QStringLiteral("Не удалось добавить ни одной заметки."));
 }
 
 void App::_backup_database() {

@@ -104,19 +104,23 @@ StickyNote* NoteManager::_open_window(const Note& note, bool show) {
     return window;
 }
 
-QPoint NoteManager::_free_position(int width, int height) const {
-    QScreen* screen = screen_at_or_primary(QCursor::pos());
-    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+QList<QRect> NoteManager::_visible_rects() const {
     QList<QRect> occupied;
     for (StickyNote* window : windows.list()) {
         if (window->isVisible()) occupied << record_rect(window->note);
     }
+    return occupied;
+}
+
+QPoint NoteManager::_free_position(const QList<QRect>& occupied, int width, int height) const {
+    QScreen* screen = screen_at_or_primary(QCursor::pos());
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
     return cascade_position(occupied, width, height, area);
 }
 
 StickyNote* NoteManager::create_note() {
     Note fields = settings->note_defaults().new_note();
-    const QPoint place = _free_position(fields.width, fields.height);
+    const QPoint place = _free_position(_visible_rects(), fields.width, fields.height);
     fields.x = place.x();
     fields.y = place.y();
     const qint64 id = database.create_note(fields);
@@ -138,22 +142,34 @@ bool NoteManager::_position_visible(const ImportedNote& record) {
     });
 }
 
-QList<StickyNote*> NoteManager::import_notes(const std::vector<ImportedNote>& records) {
-    QList<StickyNote*> created;
+std::vector<qint64> NoteManager::_store_imported(const std::vector<ImportedNote>& records,
+                                                 bool apart) {
+    QList<QRect> occupied = _visible_rects();
+    std::vector<Note> rows;
+    rows.reserve(records.size());
     for (const ImportedNote& record : records) {
         Note fields = record.note;
         if (!_position_visible(record)) {
-            const QPoint place = _free_position(fields.width, fields.height);
+            const QPoint place = _free_position(occupied, fields.width, fields.height);
             fields.x = place.x();
             fields.y = place.y();
         }
-        qint64 id = 0;
-        try {
-            id = database.create_note(fields);
-        } catch (const std::exception& error) {
+        if (apart) occupied << record_rect(fields);
+        rows.push_back(std::move(fields));
+    }
+    try {
+        return database.create_notes(rows, [](const std::exception& error) {
             log_exception(*logger, "Failed to import note from file", error);
-            continue;
-        }
+        });
+    } catch (const std::exception& error) {
+        log_exception(*logger, "Failed to import note from file", error);
+        return {};
+    }
+}
+
+QList<StickyNote*> NoteManager::import_notes(const std::vector<ImportedNote>& records) {
+    QList<StickyNote*> created;
+    for (const qint64 id : _store_imported(records, true)) {
         const std::optional<Note> note = database.get_note(id);
         if (!note) throw std::runtime_error("imported note " + std::to_string(id) + " is missing");
         created << _open_window(*note, true);
@@ -161,6 +177,13 @@ QList<StickyNote*> NoteManager::import_notes(const std::vector<ImportedNote>& re
     logger->info("Imported {} notes", created.size());
     if (!created.isEmpty()) Q_EMIT notes_changed();
     return created;
+}
+
+std::size_t NoteManager::import_notes_unopened(const std::vector<ImportedNote>& records) {
+    const std::size_t stored = _store_imported(records, false).size();
+    logger->info("Imported {} notes", stored);
+    if (stored > 0) Q_EMIT notes_changed();
+    return stored;
 }
 
 void NoteManager::delete_window(StickyNote* window) {

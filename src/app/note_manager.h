@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,11 @@ class StickyNote;
 QString plural_notes(qint64 count);
 // The tray's caption of a note count: "Pinvora — 3 заметки".
 QString notes_count_label(qint64 count);
+
+// An import of more notes than this is stored without opening their windows: more would cover
+// every screen many times over, and thousands of windows at once take minutes and gigabytes.
+// It is the number of places the cascade tries for new notes.
+inline constexpr std::size_t IMPORT_SHOWN_LIMIT = 60;
 
 // The windows of all notes, in the order they were opened (ascending id).
 class NoteWindows {
@@ -55,7 +61,11 @@ public:
 
     void load_all();
     StickyNote* create_note();
+    // Stores the records in one transaction and opens a shown window for each stored note.
     QList<StickyNote*> import_notes(const std::vector<ImportedNote>& records);
+    // Stores the records in one transaction without opening windows (search and the next start
+    // show them); returns how many were stored.
+    std::size_t import_notes_unopened(const std::vector<ImportedNote>& records);
     void delete_window(StickyNote* window);
     void show_one();
     void hide_all();
@@ -72,7 +82,12 @@ Q_SIGNALS:
 private:
     StickyNote* _open_window(const Note& note, bool show);
     QList<qint64> _visible_ids() const;
-    QPoint _free_position(int width, int height) const;
+    QList<QRect> _visible_rects() const;
+    QPoint _free_position(const QList<QRect>& occupied, int width, int height) const;
+    // The records as rows; those without a visible place get a free one, clear of the records
+    // placed before them when `apart`. Returns the ids of the stored rows; none when the batch
+    // failed.
+    std::vector<qint64> _store_imported(const std::vector<ImportedNote>& records, bool apart);
     static bool _position_visible(const ImportedNote& record);
     // Puts every visible note back on a screen, for example after a monitor went away.
     void _recheck_visible_notes();

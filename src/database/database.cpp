@@ -316,6 +316,39 @@ qint64 Database::create_note(const Note& note) {
     }
 }
 
+std::vector<qint64> Database::create_notes(
+    const std::vector<Note>& notes, const std::function<void(const std::exception&)>& refused) {
+    std::lock_guard guard(_lock);
+    SQLite::Database& connection = open_connection();
+    std::vector<qint64> ids;
+    ids.reserve(notes.size());
+    try {
+        SQLite::Transaction transaction(connection);
+        SQLite::Statement insert(connection, insert_statement());
+        for (const Note& note : notes) {
+            // After a refused record the statement still holds its error: reset quietly.
+            insert.tryReset();
+            bind_fields(insert, note);
+            try {
+                insert.exec();
+                ids.push_back(connection.getLastInsertRowid());
+            } catch (const SQLite::Exception& error) {
+                // Only a refused statement leaves the transaction whole; anything else (a full
+                // disk, an I/O error) may have undone it already.
+                if ((error.getErrorCode() & 0xFF) != SQLITE_CONSTRAINT) throw;
+                logger->error("Failed to create note: {}", error.what());
+                if (refused) refused(error);
+            }
+        }
+        transaction.commit();
+    } catch (const SQLite::Exception& error) {
+        logger->error("Failed to create {} notes: {}", notes.size(), error.what());
+        throw;
+    }
+    if (!ids.empty()) ++_write_count;
+    return ids;
+}
+
 void Database::save_note(const Note& note) {
     const qint64 id = note.id.value_or(-1);
     std::lock_guard guard(_lock);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -48,6 +49,13 @@ public:
 
     // Inserts a row holding the record's ten fields (its id is not used). Returns the new id.
     qint64 create_note(const Note& note = {});
+    // Inserts every record in one transaction, so that a failure or a crash leaves either all of
+    // them or none. A record that a rule of the table refuses (a constraint) is left out and
+    // handed to `refused` with the engine's error; any other failure undoes the whole batch and
+    // passes on. Returns the new ids of the stored records, in order.
+    std::vector<qint64> create_notes(
+        const std::vector<Note>& notes,
+        const std::function<void(const std::exception&)>& refused = nullptr);
     void save_note(const Note& note) override;
     std::optional<Note> get_note(qint64 id);
     std::vector<Note> get_all_notes();

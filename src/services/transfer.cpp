@@ -5,9 +5,11 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "common/rich_text.h"
@@ -46,9 +48,10 @@ QString json_literal(const ordered_json& value) {
 }
 
 // The quoted form of a value in messages: a string between single quotes, anything else
-// as written in JSON.
+// as written in JSON; long values cut.
 QString repr(const ordered_json& value) {
-    return value.is_string() ? quoted(from_utf8(value.get<std::string>())) : json_literal(value);
+    return value.is_string() ? quoted(shortened(from_utf8(value.get<std::string>())))
+                             : shortened(json_literal(value));
 }
 
 // A scalar as a loose Qt value for the record's number conversions; nothing for arrays and
@@ -117,48 +120,178 @@ bool is_accepted_version(const ordered_json& version) {
     return false;
 }
 
+// Checks of parse_export that come before the notes, on the members as found (null: missing).
+void check_header(const ordered_json* format, const ordered_json* version) {
+    if (!format || !format->is_string() || format->get<std::string>() != EXPORT_FORMAT)
+        throw TransferError(NOT_AN_EXPORT);
+    if (version && !is_accepted_version(*version))
+        throw TransferError(NEWER_VERSION.arg(shortened(version->is_string()
+                                                            ? from_utf8(version->get<std::string>())
+                                                            : json_literal(*version))));
+}
+
+// The checks of the "notes" member itself.
+void check_note_list(const ordered_json* notes) {
+    if (!notes || !notes->is_array()) throw TransferError(NO_NOTE_LIST);
+    if (notes->empty()) throw TransferError(NO_NOTES);
+}
+
 // Line and column of a byte offset, counted the way the JSON parser counts them.
-QString location_of(const std::string& text, std::size_t offset) {
+QString location_of(const char* begin, const char* end, std::size_t offset) {
+    const std::string_view text(begin, std::size_t(end - begin));
     offset = std::min(offset, text.size());
-    const auto begin = text.begin();
-    const auto line = std::count(begin, begin + std::ptrdiff_t(offset), '\n') + 1;
+    const auto line = std::count(text.begin(), text.begin() + std::ptrdiff_t(offset), '\n') + 1;
     const auto line_start = offset == 0 ? std::string::npos : text.rfind('\n', offset - 1);
     const std::size_t column = line_start == std::string::npos ? offset : offset - line_start - 1;
     return QStringLiteral("line %1, column %2").arg(line).arg(column);
 }
 
-// The parser's message without its "[json.exception.…] " tag.
+// The parser's message without its "[json.exception.…] " tag, the text it quotes at the end
+// ("last read: '…'") cut to a readable length.
 QString parser_message(const nlohmann::detail::exception& error) {
     const std::string what = error.what();
     const auto tag_end = what.find("] ");
-    return from_utf8(tag_end == std::string::npos ? what : what.substr(tag_end + 2));
+    const QString message =
+        from_utf8(tag_end == std::string::npos ? what : what.substr(tag_end + 2));
+    static const QString LAST_READ = QStringLiteral("last read: '");
+    const qsizetype quote = message.indexOf(LAST_READ);
+    if (quote < 0) return message;
+    const qsizetype start = quote + LAST_READ.size();
+    const qsizetype close = message.indexOf(u'\'', start);
+    if (close < 0) return message;
+    return message.left(start) + shortened(message.mid(start, close - start)) + message.mid(close);
 }
 
-// A syntax pass that builds nothing: it keeps the parser's description of the first fault
-// with its position, turns number overflow into such a fault, and stops at MAX_JSON_DEPTH.
-class SyntaxCheck final : public nlohmann::json_sax<ordered_json> {
+// Builds one JSON value from parser events in time linear in its size. The parser's own
+// builder looks every key up in the members so far, which is quadratic for the ordered
+// objects; here the value's own members are filtered by `wanted` (a repeated one replaces the
+// earlier, as in the parser's value), and members of deeper objects are appended as they come:
+// they are only ever tested for emptiness or shown in a message.
+class ValueBuilder {
 public:
-    explicit SyntaxCheck(const std::string& text) : _text(text) {}
+    using Wanted = bool (*)(std::string_view);
+    explicit ValueBuilder(Wanted wanted) : _wanted(wanted) {}
 
-    std::optional<QString> fault() {
-        if (ordered_json::sax_parse(_text, this)) return std::nullopt;
-        if (_fault.isEmpty())
-            _fault = QStringLiteral("nesting deeper than %1 levels").arg(MAX_JSON_DEPTH);
-        return _fault;
+    // Each returns whether the value is complete.
+    bool scalar(ordered_json&& value) {
+        if (skipped()) return false;
+        if (_open.empty()) {
+            _value = std::move(value);
+            return true;
+        }
+        put(std::move(value));
+        return false;
+    }
+    void key(std::string& name) {
+        if (_skipped_depth > 0) return;
+        _skip_next = _open.size() == 1 && _wanted && !_wanted(name);
+        _key = std::move(name);
+    }
+    void start(ordered_json&& container) {
+        if (_skipped_depth > 0 || _skip_next) {
+            _skip_next = false;
+            ++_skipped_depth;
+        } else if (_open.empty()) {
+            _value = std::move(container);
+            _open.push_back(&_value);
+        } else {
+            _open.push_back(&put(std::move(container)));
+        }
+    }
+    bool end() {
+        if (_skipped_depth > 0) {
+            --_skipped_depth;
+            return false;
+        }
+        _open.pop_back();
+        return _open.empty();
+    }
+    ordered_json take() { return std::move(_value); }
+
+private:
+    // Whether a scalar belongs to a member that is not kept.
+    bool skipped() {
+        const bool skip = _skipped_depth > 0 || _skip_next;
+        _skip_next = false;
+        return skip;
     }
 
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
+    ordered_json& put(ordered_json&& value) {
+        ordered_json& container = *_open.back();
+        if (container.is_array()) {
+            container.push_back(std::move(value));
+            return container.back();
+        }
+        if (_open.size() == 1 && _wanted) return container[_key] = std::move(value);
+        auto& members = container.get_ref<ordered_json::object_t&>();
+        members.emplace_back(std::move(_key), std::move(value));
+        return members.back().second;
+    }
+
+    Wanted _wanted;
+    ordered_json _value;
+    std::vector<ordered_json*> _open;
+    std::string _key;
+    bool _skip_next = false;
+    int _skipped_depth = 0;
+};
+
+bool is_note_field(std::string_view name) {
+    static const std::vector<std::string_view> FIELDS = [] {
+        std::vector<std::string_view> names;
+        for_each_field(Note{},
+                       [&names](const char* field, const auto&) { names.push_back(field); });
+        return names;
+    }();
+    return std::find(FIELDS.begin(), FIELDS.end(), name) != FIELDS.end();
+}
+
+// One pass over the text that checks its syntax (keeping the parser's description of the first
+// fault with its position, turning number overflow into such a fault, stopping at
+// MAX_JSON_DEPTH), keeps only the members of the document that parse_export reads, and converts
+// each element of "notes" as soon as it ends.
+class ExportReader final : public nlohmann::json_sax<ordered_json> {
+public:
+    ExportReader(const char* begin, const ReadProgress* progress)
+        : _begin(begin), _progress(progress) {}
+
+    // Nothing once the text was read; the parse fault otherwise.
+    std::optional<QString> fault() const { return _fault; }
+    bool cancelled() const { return _progress && _progress->cancelled(); }
+    void set_end(const char* end) { _end = end; }
+
+    // The result of parse_export for the document read.
+    std::vector<ImportedNote> records() && {
+        if (!_root_is_object) throw TransferError(NOT_AN_EXPORT);
+        check_header(_format ? &*_format : nullptr, _version ? &*_version : nullptr);
+        if (!_notes_are_array) throw TransferError(NO_NOTE_LIST);
+        if (_element_count == 0) throw TransferError(NO_NOTES);
+        if (_element_fault) throw TransferError(*_element_fault);
+        return std::move(_records);
+    }
+
+    bool null() override { return scalar(nullptr); }
+    bool boolean(bool value) override { return scalar(value); }
+    bool number_integer(number_integer_t value) override { return scalar(value); }
+    bool number_unsigned(number_unsigned_t value) override { return scalar(value); }
+    bool number_float(number_float_t value, const string_t&) override { return scalar(value); }
+    bool string(string_t& value) override { return scalar(std::move(value)); }
     bool binary(binary_t&) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool start_object(std::size_t) override { return ++_depth <= MAX_JSON_DEPTH; }
-    bool start_array(std::size_t) override { return ++_depth <= MAX_JSON_DEPTH; }
-    bool end_object() override { return leave(); }
-    bool end_array() override { return leave(); }
+    bool key(string_t& name) override {
+        if (_builder) {
+            _builder->key(name);
+        } else if (_depth == 1) {
+            _member = name == "format"    ? Member::Format
+                      : name == "version" ? Member::Version
+                      : name == "notes"   ? Member::Notes
+                                          : Member::Other;
+        }
+        return !cancelled();
+    }
+    bool start_object(std::size_t) override { return start(ordered_json::object()); }
+    bool start_array(std::size_t) override { return start(ordered_json::array()); }
+    bool end_object() override { return end(); }
+    bool end_array() override { return end(); }
 
     bool parse_error(std::size_t offset, const std::string&,
                      const nlohmann::detail::exception& error) override {
@@ -166,29 +299,198 @@ public:
         _fault = dynamic_cast<const ordered_json::parse_error*>(&error)
                      ? parser_message(error)
                      : QStringLiteral("parse error at %1: %2")
-                           .arg(location_of(_text, offset), parser_message(error));
+                           .arg(location_of(_begin, _end, offset), parser_message(error));
         return false;
     }
 
 private:
-    bool leave() {
-        --_depth;
-        return true;
+    enum class Member { Other, Format, Version, Notes };
+
+    bool in_notes() const { return _notes_are_array && _depth >= 2 && _member == Member::Notes; }
+
+    bool scalar(ordered_json&& value) {
+        if (_builder) {
+            if (_builder->scalar(std::move(value))) finish_value();
+        } else if (_depth == 0) {
+            _root_is_object = false;
+        } else if (_depth == 1) {
+            member_value(std::move(value), false);
+        } else if (_depth == 2 && in_notes()) {
+            element(std::move(value));
+        }
+        return !cancelled();
     }
 
-    const std::string& _text;
+    bool start(ordered_json&& container) {
+        const int level = _depth++;
+        if (_depth > MAX_JSON_DEPTH) {
+            _fault = QStringLiteral("nesting deeper than %1 levels").arg(MAX_JSON_DEPTH);
+            return false;
+        }
+        if (_builder) {
+            _builder->start(std::move(container));
+        } else if (level == 0) {
+            _root_is_object = container.is_object();
+        } else if (level == 1) {
+            member_value(std::move(container), true);
+        } else if (level == 2 && in_notes() && !_element_fault) {
+            _builder.emplace(is_note_field);
+            _builder->start(std::move(container));
+        } else if (level == 2 && in_notes()) {
+            ++_element_count;
+        }
+        return !cancelled();
+    }
+
+    bool end() {
+        --_depth;
+        if (_builder) {
+            if (_builder->end()) finish_value();
+        } else if (_depth == 1 && _member == Member::Notes) {
+            _member = Member::Other;
+        }
+        return !cancelled();
+    }
+
+    // The start of a member of the document: a scalar, or a container that begins.
+    void member_value(ordered_json&& value, bool opens) {
+        switch (_member) {
+            case Member::Format:
+            case Member::Version:
+                _builder.emplace(nullptr);
+                if (opens) {
+                    _builder->start(std::move(value));
+                } else if (_builder->scalar(std::move(value))) {
+                    finish_value();
+                }
+                break;
+            case Member::Notes:
+                // A repeated member replaces the earlier one, as in a parsed value.
+                _notes_are_array = opens && value.is_array();
+                _records.clear();
+                _element_count = 0;
+                _element_fault.reset();
+                if (!_notes_are_array) _member = Member::Other;
+                break;
+            case Member::Other:
+                break;
+        }
+    }
+
+    void finish_value() {
+        ordered_json value = _builder->take();
+        _builder.reset();
+        if (_depth >= 2) {
+            element(std::move(value));
+        } else if (_member == Member::Format) {
+            _format = std::move(value);
+        } else {
+            _version = std::move(value);
+        }
+    }
+
+    void element(ordered_json&& value) {
+        ++_element_count;
+        if (_element_fault) return;
+        try {
+            _records.push_back(note_from_dict(value));
+            share_colours(_records.back().note);
+        } catch (const TransferError& error) {
+            _element_fault = error.message();
+            _records = {};
+        }
+    }
+
+    // Most notes of a file share a few colours; one copy of each text keeps big files small.
+    void share_colours(Note& note) {
+        for (QString* colour : {&note.background_color, &note.text_color}) {
+            const auto known = _colours.constFind(*colour);
+            if (known != _colours.cend()) {
+                *colour = *known;
+            } else if (_colours.size() < MAX_SHARED_COLOURS) {
+                _colours.insert(*colour);
+            }
+        }
+    }
+
+    static constexpr qsizetype MAX_SHARED_COLOURS = 256;
+
+    const char* _begin;
+    const char* _end = nullptr;
+    const ReadProgress* _progress;
     int _depth = 0;
-    QString _fault;
+    bool _root_is_object = false;
+    Member _member = Member::Other;
+    std::optional<ValueBuilder> _builder;
+    std::optional<ordered_json> _format;
+    std::optional<ordered_json> _version;
+    bool _notes_are_array = false;
+    std::size_t _element_count = 0;
+    std::optional<QString> _element_fault;
+    std::vector<ImportedNote> _records;
+    QSet<QString> _colours;
+    std::optional<QString> _fault;
 };
 
-// Text from bytes that must be UTF-8; on failure, where the first bad byte is.
+// Hands the text to the parser byte by byte and tells `progress` how far it got.
+class CountingIterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    CountingIterator(const char* at, const char* begin, ReadProgress* progress)
+        : _at(at), _begin(begin), _progress(progress) {}
+
+    reference operator*() const { return *_at; }
+    CountingIterator& operator++() {
+        ++_at;
+        if (_progress && ((_at - _begin) & PROGRESS_STEP_MASK) == 0)
+            _progress->set_done(_at - _begin);
+        return *this;
+    }
+    CountingIterator operator++(int) {
+        CountingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const CountingIterator& other) const { return _at == other._at; }
+
+private:
+    static constexpr std::ptrdiff_t PROGRESS_STEP_MASK = 0xFFFF;
+
+    const char* _at;
+    const char* _begin;
+    ReadProgress* _progress;
+};
+
+// Where the first byte that is not UTF-8 is, or nothing when all are. Checked in slices, so
+// that a big file is never held twice.
 std::optional<QString> utf8_fault(const QByteArray& data) {
+    constexpr qsizetype SLICE = 1 << 20;
+    const auto is_continuation = [&data](qsizetype at) {
+        return at < data.size() && (quint8(data.at(at)) & 0xC0) == 0x80;
+    };
+    bool valid = true;
+    for (qsizetype at = 0; at < data.size() && valid;) {
+        // Slices end before the first byte of a sequence, so none is cut in two.
+        qsizetype end = std::min(at + SLICE, data.size());
+        for (int back = 0; back < 3 && end > at + 1 && is_continuation(end); ++back) --end;
+        QStringDecoder slice(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                       QStringDecoder::Flag::ConvertInitialBom);
+        const QString decoded = slice.decode(QByteArrayView(data).sliced(at, end - at));
+        valid = !slice.hasError();
+        at = end;
+    }
+    if (valid) return std::nullopt;
+    // The rare failure may take its time: valid sequences come back unchanged, so the first
+    // difference is the first bad byte.
     // A leading byte-order mark is kept, so offsets stay those of the file.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                      QStringDecoder::Flag::ConvertInitialBom);
     const QString text = decoder.decode(data);
-    if (!decoder.hasError()) return std::nullopt;
-    // Valid sequences come back unchanged, so the first difference is the first bad byte.
     const QByteArray again = text.toUtf8();
     const auto bad = std::mismatch(data.begin(), data.end(), again.begin(), again.end()).first;
     const qsizetype offset = bad - data.begin();
@@ -336,19 +638,9 @@ ImportedNote note_from_dict(const ordered_json& element) {
 
 std::vector<ImportedNote> parse_export(const ordered_json& document) {
     if (!document.is_object()) throw TransferError(NOT_AN_EXPORT);
-    const ordered_json* format = member(document, "format");
-    if (!format || !format->is_string() || format->get<std::string>() != EXPORT_FORMAT)
-        throw TransferError(NOT_AN_EXPORT);
-
-    const ordered_json* version = member(document, "version");
-    if (version && !is_accepted_version(*version))
-        throw TransferError(NEWER_VERSION.arg(version->is_string()
-                                                  ? from_utf8(version->get<std::string>())
-                                                  : json_literal(*version)));
-
+    check_header(member(document, "format"), member(document, "version"));
     const ordered_json* notes = member(document, "notes");
-    if (!notes || !notes->is_array()) throw TransferError(NO_NOTE_LIST);
-    if (notes->empty()) throw TransferError(NO_NOTES);
+    check_note_list(notes);
 
     std::vector<ImportedNote> records;
     records.reserve(notes->size());
@@ -356,23 +648,31 @@ std::vector<ImportedNote> parse_export(const ordered_json& document) {
     return records;
 }
 
-std::vector<ImportedNote> parse_export_bytes(const QByteArray& data) {
+std::vector<ImportedNote> parse_export_bytes(const QByteArray& data, ReadProgress* progress) {
+    if (progress) progress->set_total(data.size());
     if (const auto fault = utf8_fault(data)) throw TransferError(UNREADABLE.arg(*fault));
     // The parser would skip a byte-order mark silently; the format has none.
     if (data.startsWith(UTF8_BOM))
         throw TransferError(NOT_JSON.arg(
             QStringLiteral("parse error at line 1, column 1: unexpected byte-order mark")));
 
-    const std::string text = data.toStdString();
-    if (const auto fault = SyntaxCheck(text).fault()) throw TransferError(NOT_JSON.arg(*fault));
-    return parse_export(ordered_json::parse(text));
+    const char* begin = data.constData();
+    const char* end = begin + data.size();
+    ExportReader reader(begin, progress);
+    reader.set_end(end);
+    const bool read = ordered_json::sax_parse(CountingIterator(begin, begin, progress),
+                                              CountingIterator(end, begin, progress), &reader);
+    if (reader.cancelled()) throw ImportCancelled();
+    if (!read) throw TransferError(NOT_JSON.arg(reader.fault().value_or(QString())));
+    if (progress) progress->set_done(data.size());
+    return std::move(reader).records();
 }
 
-std::vector<ImportedNote> read_export_file(const QString& path) {
+std::vector<ImportedNote> read_export_file(const QString& path, ReadProgress* progress) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw TransferError(UNREADABLE.arg(file.errorString()));
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw TransferError(UNREADABLE.arg(file.errorString()));
-    return parse_export_bytes(data);
+    return parse_export_bytes(data, progress);
 }

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <atomic>
 #include <stdexcept>
 #include <vector>
 
@@ -59,12 +60,39 @@ struct ImportedNote {
     bool has_place = false;
 };
 
+// How far a reading got, shared with another thread that may ask it to stop.
+class ReadProgress {
+public:
+    // Bytes of the file read so far and in all; both 0 until the file is read.
+    qint64 done() const { return _done.load(std::memory_order_relaxed); }
+    qint64 total() const { return _total.load(std::memory_order_relaxed); }
+    void cancel() { _cancelled.store(true, std::memory_order_relaxed); }
+    bool cancelled() const { return _cancelled.load(std::memory_order_relaxed); }
+
+    void set_done(qint64 bytes) { _done.store(bytes, std::memory_order_relaxed); }
+    void set_total(qint64 bytes) { _total.store(bytes, std::memory_order_relaxed); }
+
+private:
+    std::atomic<qint64> _done{0};
+    std::atomic<qint64> _total{0};
+    std::atomic<bool> _cancelled{false};
+};
+
+// A reading stopped on request; nothing was read.
+class ImportCancelled : public std::runtime_error {
+public:
+    ImportCancelled() : std::runtime_error("import cancelled") {}
+};
+
 // One element of "notes". Whole numbers beyond int are clamped to int's range. Throws
 // TransferError.
 ImportedNote note_from_dict(const nlohmann::ordered_json& element);
 // Checks a parsed document and converts every note; throws TransferError on the first fault.
 std::vector<ImportedNote> parse_export(const nlohmann::ordered_json& document);
-// The file content as read: UTF-8 check, JSON syntax, then parse_export. Throws TransferError.
-std::vector<ImportedNote> parse_export_bytes(const QByteArray& data);
-// Reads the file and does parse_export_bytes. Throws TransferError.
-std::vector<ImportedNote> read_export_file(const QString& path);
+// The file content as read: UTF-8 check, JSON syntax, then the checks of parse_export, with the
+// same results, in one pass over the text that never holds more than one note as a JSON value.
+// Throws TransferError, or ImportCancelled once `progress` is cancelled.
+std::vector<ImportedNote> parse_export_bytes(const QByteArray& data,
+                                             ReadProgress* progress = nullptr);
+// Reads the file and does parse_export_bytes. Throws TransferError or ImportCancelled.
+std::vector<ImportedNote> read_export_file(const QString& path, ReadProgress* progress = nullptr);

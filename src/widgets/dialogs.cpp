@@ -1,12 +1,23 @@
 #include "widgets/dialogs.h"
 
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <exception>
+#include <memory>
 
 namespace dialogs {
 
 namespace {
 DialogScript* active_script = nullptr;
+
+// A task that ends sooner shows no progress box at all.
+constexpr int PROGRESS_SHOWN_AFTER_MS = 400;
+constexpr int PROGRESS_POLL_MS = 50;
+constexpr int PROGRESS_STEPS = 1000;
 
 struct Choice {
     QMessageBox::StandardButton button;
@@ -91,6 +102,51 @@ QString save_file_name(const QString& caption, const QString& proposed_name,
 QString open_file_name(const QString& caption, const QString& filters) {
     if (active_script != nullptr) return scripted_file_name(caption);
     return QFileDialog::getOpenFileName(nullptr, caption, QString(), filters);
+}
+
+bool run_with_progress(const QString& title, const QString& label, const LongTask& task) {
+    std::exception_ptr failure;
+    const std::unique_ptr<QThread> thread(QThread::create([&task, &failure] {
+        try {
+            task.work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    bool cancelled = false;
+    const auto cancel = [&task, &cancelled] {
+        cancelled = true;
+        task.cancel();
+    };
+    if (active_script != nullptr) {
+        active_script->progress_labels << label;
+        if (std::exchange(active_script->cancel_progress, false)) cancel();
+    }
+
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QProgressDialog box(label, QStringLiteral("Отмена"), 0, PROGRESS_STEPS);
+    box.setWindowTitle(title);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setMinimumDuration(PROGRESS_SHOWN_AFTER_MS);
+    box.setAutoClose(false);
+    box.setAutoReset(false);
+    QObject::connect(&box, &QProgressDialog::canceled, &loop, cancel);
+    QTimer poll;
+    poll.setInterval(PROGRESS_POLL_MS);
+    QObject::connect(&poll, &QTimer::timeout, &box, [&box, &task] {
+        box.setValue(qBound(0, int(task.done() * PROGRESS_STEPS), PROGRESS_STEPS - 1));
+    });
+    box.setValue(0);
+    thread->start();
+    poll.start();
+    loop.exec();
+    // The loop also ends when the program quits: the work is stopped, never left running.
+    if (!thread->isFinished()) cancel();
+    thread->wait();
+    if (cancelled) return false;
+    if (failure) std::rethrow_exception(failure);
+    return true;
 }
 
 }  // namespace dialogs

@@ -193,6 +193,42 @@ private Q_SLOTS:
         QCOMPARE(app().database.get_all_notes().size(), std::size_t(1));
     }
 
+    // Cancelled while the file is read: no question, no message, no note.
+    void a_cancelled_reading_adds_nothing() {
+        app().start();
+        write_text(file("notes.json"), export_json_text(build_export(std::vector<Note>(5))));
+        dialogs::DialogScript script;
+        script.file_names << file("notes.json");
+        script.answers << QMessageBox::Yes;
+        script.cancel_progress = true;
+        app()._import_json();
+        QCOMPARE(script.progress_labels, QStringList("Чтение файла…"));
+        QVERIFY(script.boxes.isEmpty());
+        QCOMPARE(app().database.get_all_notes().size(), size_t(1));
+        QCOMPARE(app().manager.windows.size(), size_t(1));
+    }
+
+    // More notes than the screen can take are stored, and the user is told where to find them
+    // instead of getting a window for each.
+    void a_big_import_is_stored_without_opening_windows() {
+        app().start();
+        const std::size_t count = IMPORT_SHOWN_LIMIT + 1;
+        write_text(file("notes.json"), export_json_text(build_export(std::vector<Note>(count))));
+        dialogs::DialogScript script;
+        script.file_names << file("notes.json");
+        script.answers << QMessageBox::Yes;
+        app()._import_json();
+        QCOMPARE(app().database.get_all_notes().size(), count + 1);
+        QCOMPARE(app().manager.windows.size(), size_t(1));
+        QCOMPARE(script.boxes.last().title, QString("Импорт заметок"));
+        QCOMPARE(script.boxes.last().text,
+                 QString("Добавлено заметок: %1\nИх слишком много, чтобы открыть все сразу: "
+                         "найдите нужные через поиск.")
+                     .arg(count));
+        const qint64 last = *app().database.get_all_notes().back().id;
+        QVERIFY(app().manager.window_for(last) != nullptr);
+    }
+
     void a_file_that_is_no_export_is_rejected() {
         app().start();
         QFile other(file("other.json"));

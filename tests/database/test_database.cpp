@@ -129,6 +129,47 @@ private Q_SLOTS:
         QCOMPARE(*notes[1].id, third);
     }
 
+    void a_batch_is_stored_in_order_leaving_out_refused_records() {
+        Database database(path());
+        const qint64 before = database.create_note();
+        // A rule that another program added refuses one record; the others are stored.
+        SQLite::Database(path().toStdString(), SQLite::OPEN_READWRITE)
+            .exec(
+                "CREATE TRIGGER refuse BEFORE INSERT ON notes WHEN NEW.content = 'refused' "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        QStringList refusals;
+        const auto ids = database.create_notes(
+            {note_with({{"content", "first"}, {"x", 5}}), note_with({{"content", "refused"}}),
+             note_with({{"content", "third"}, {"bold", true}})},
+            [&refusals](const std::exception& error) { refusals << error.what(); });
+        QCOMPARE(refusals, QStringList{"refused"});
+        QCOMPARE(ids.size(), size_t(2));
+        QVERIFY(ids[0] > before && ids[1] > ids[0]);
+        QCOMPARE(database.get_note(ids[0])->x, 5);
+        QCOMPARE(database.get_note(ids[1])->content, QString("third"));
+        QCOMPARE(database.get_note(ids[1])->bold, true);
+        QCOMPARE(count_rows(path()), 3);
+    }
+
+    // The disk fills up in the middle of a batch: not one of its notes is stored, the notes
+    // before it stay, and the store goes on working once there is room again.
+    void a_batch_that_fails_halfway_leaves_nothing() {
+        file_faults::SmallDisk disk(1024, _folder.filePath("data"));
+        if (!disk.mounted()) QSKIP("mounting a small file system needs root");
+        Database database(path());
+        database.create_note(note_with({{"content", "kept"}}));
+        std::vector<Note> batch(4000, note_with({{"content", QString(500, u'ж')}}));
+        QVERIFY_THROWS_EXCEPTION(SQLite::Exception, database.create_notes(batch));
+        QCOMPARE(database.get_all_notes().size(), size_t(1));
+        database.close();
+        QCOMPARE(count_rows(path()), 1);
+
+        Database reopened(path());
+        const auto ids = reopened.create_notes({note_with({{"content", "after"}})});
+        QCOMPARE(ids.size(), size_t(1));
+        QCOMPARE(count_rows(path()), 2);
+    }
+
     void missing_rows_are_no_error() {
         Database database(path());
         QVERIFY(!database.get_note(999).has_value());
@@ -212,6 +253,7 @@ private Q_SLOTS:
             QCOMPARE(QString::fromUtf8(error.what()), expected);
         }
         QVERIFY_THROWS_EXCEPTION(DatabaseClosedError, database.create_note());
+        QVERIFY_THROWS_EXCEPTION(DatabaseClosedError, database.create_notes({Note{}}));
         QVERIFY_THROWS_EXCEPTION(DatabaseClosedError, database.get_note(id));
         QVERIFY_THROWS_EXCEPTION(DatabaseClosedError, database.get_all_notes());
         QVERIFY_THROWS_EXCEPTION(DatabaseClosedError, database.delete_note(id));

@@ -238,6 +238,28 @@ private Q_SLOTS:
         QVERIFY(created[3]->y() >= 0);
     }
 
+    // Stored without windows, and placed clear of the visible notes, not of each other: they
+    // are not on the screen.
+    void an_unopened_import_stores_every_record() {
+        manager().create_note();
+        QSignalSpy changed(&manager(), &NoteManager::notes_changed);
+        LogCapture log;
+        const std::size_t stored = manager().import_notes_unopened(
+            {{note_with({{"content", "a"}}), false},
+             {note_with({{"content", "b"}, {"x", 300}, {"y", 200}}), true},
+             {note_with({{"content", "c"}}), false}});
+        QCOMPARE(stored, std::size_t(3));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(manager().windows.size(), std::size_t(1));
+        QVERIFY(log.contains("Imported 3 notes"));
+        const auto notes = _fixture->database->get_all_notes();
+        QCOMPARE(notes.size(), std::size_t(4));
+        const auto place = [](const Note& note) { return QPoint(note.x, note.y); };
+        QVERIFY(place(notes[1]) != place(notes[0]));
+        QCOMPARE(place(notes[2]), QPoint(300, 200));
+        QCOMPARE(place(notes[3]), place(notes[1]));
+    }
+
     void import_skips_a_refused_record() {
         // The engine itself refuses the second record, through a rule another program added.
         SQLite::Database(_fixture->database->path().toStdString(), SQLite::OPEN_READWRITE)

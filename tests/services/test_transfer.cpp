@@ -1,8 +1,10 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -77,6 +79,23 @@ ImportedNote one_record(const QByteArray& element) {
 
 QVariantMap one_note(const QByteArray& element) {
     return fields_of(one_record(element).note);
+}
+
+// What a reading gave, as text: the message of its rejection, or every field of every record.
+QString outcome(const std::function<std::vector<ImportedNote>()>& read) {
+    try {
+        QStringList lines;
+        for (const ImportedNote& record : read()) {
+            QStringList fields;
+            for_each_field(record.note, [&fields](const char* name, const auto& value) {
+                fields << QString("%1=%2").arg(name, QVariant::fromValue(value).toString());
+            });
+            lines << fields.join(' ') + (record.has_place ? " placed" : "");
+        }
+        return lines.join('\n');
+    } catch (const TransferError& error) {
+        return "rejected: " + QString::fromUtf8(error.what());
+    }
 }
 
 int note_count(const QString& path) {
@@ -239,7 +258,143 @@ private Q_SLOTS:
         const QByteArray deep =
             QByteArray(MAX_JSON_DEPTH - 3, '[') + QByteArray(MAX_JSON_DEPTH - 3, ']');
         QCOMPARE(rejection_of(document_with_notes("[{\"x\": " + deep + "}]")),
-                 QStringLiteral("Недопустимое значение поля «x»: ") + QString::fromLatin1(deep));
+                 QStringLiteral("Недопустимое значение поля «x»: ") + QString(100, u'[') + u'…');
+    }
+
+    // The reading never builds the whole document, yet it must decide exactly as the checks of
+    // a parsed document do, repeated members included (the last one counts).
+    void reading_agrees_with_the_parsed_document_data() {
+        QTest::addColumn<QByteArray>("document");
+        const auto row = [](const char* name, const char* text) {
+            QTest::newRow(name) << json(text);
+        };
+        row("members in any order",
+            "{'notes': [{'x': 3, 'y': 4}], 'extra': {'a': [1, {'b': 2}]}, "
+            "'format': 'pinvora-notes'}");
+        row("repeated notes, the last valid",
+            "{'format': 'pinvora-notes', 'notes': "
+            "[{'x': 'bad'}], 'notes': [{'x': 1}, {}]}");
+        row("repeated notes, the last no list",
+            "{'format': 'pinvora-notes', 'notes': [{}], 'notes': {'a': []}}");
+        row("repeated notes, the last empty",
+            "{'format': 'pinvora-notes', 'notes': [{}], 'notes': []}");
+        row("repeated format", "{'format': 'other', 'notes': [{}], 'format': 'pinvora-notes'}");
+        row("repeated version",
+            "{'format': 'pinvora-notes', 'version': 1, 'version': [2, {'a': 1}], "
+            "'notes': [{}]}");
+        row("version as an object",
+            "{'format': 'pinvora-notes', 'version': {'b': 1, 'a': [null]}, "
+            "'notes': [{}]}");
+        row("repeated field, the last bad",
+            "{'format': 'pinvora-notes', 'notes': [{'x': 1, 'x': 'bad'}]}");
+        row("repeated field, the last good",
+            "{'format': 'pinvora-notes', 'notes': [{'x': 'bad', 'x': 2, "
+            "'y': 7}]}");
+        row("nested values in a note",
+            "{'format': 'pinvora-notes', 'notes': [{'bold': {'a': {'b': []}}, "
+            "'content': 'c', 'other': [[{}]], 'opacity': '0.25'}]}");
+        row("a list inside the list", "{'format': 'pinvora-notes', 'notes': [{}, [{}], {}]}");
+        row("a bad record after a bad record",
+            "{'format': 'pinvora-notes', 'notes': [{'content': 1}, "
+            "{'x': []}]}");
+        row("a bad record and a newer version",
+            "{'format': 'pinvora-notes', 'notes': [5], "
+            "'version': 9}");
+        row("no format but notes", "{'notes': [{}]}");
+        row("an export inside a list", "[{'format': 'pinvora-notes', 'notes': [{}]}]");
+        row("a bare string", "'pinvora-notes'");
+        row("notes given as null", "{'format': 'pinvora-notes', 'notes': null}");
+    }
+
+    void reading_agrees_with_the_parsed_document() {
+        QFETCH(QByteArray, document);
+        const QString expected = outcome(
+            [&] { return parse_export(nlohmann::ordered_json::parse(document.toStdString())); });
+        QCOMPARE(outcome([&] { return parse_export_bytes(document); }), expected);
+    }
+
+    // Objects with tens of thousands of members: the note's own fields are still found wherever
+    // they stand, whatever else surrounds them.
+    void wide_objects_are_read_whole() {
+        QByteArray members;
+        for (int index = 0; index < 40000; ++index)
+            members += "\"member_" + QByteArray::number(index) + "\": [" +
+                       QByteArray::number(index) + "], ";
+        const QByteArray document =
+            "{" + members + json("'format': 'pinvora-notes', 'notes': [{'x': 'bad', ") + members +
+            json("'x': 17, 'content': 'wide', ") + members + json("'bold': true}, {") + members +
+            json("'y': 3}], ") + members + json("'version': 1}");
+        const std::vector<ImportedNote> records = parse_export_bytes(document);
+        QCOMPARE(records.size(), std::size_t(2));
+        QCOMPARE(records[0].note.x, 17);
+        QCOMPARE(records[0].note.content, QString("wide"));
+        QVERIFY(records[0].note.bold);
+        QCOMPARE(records[1].note.y, 3);
+        QCOMPARE(fields_of(records[1].note).value("content"), QVariant(QString("")));
+    }
+
+    // A value of any length is shown with its first hundred characters, never half of one.
+    void long_values_are_cut_in_messages_data() {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("message");
+        const QString bad = QStringLiteral("Недопустимое значение поля «%1»: %2");
+        const QByteArray megabyte(1 << 20, 'a');
+        QTest::newRow("a megabyte in a string")
+            << document_with_notes("[{\"font_size\": \"" + megabyte + "\"}]")
+            << bad.arg("font_size", "'" + QString(100, u'a') + "…'");
+        QByteArray emoji;
+        QString hundred_emoji;
+        for (int index = 0; index < 150; ++index) {
+            emoji += "\xF0\x9F\x98\x80";
+            if (index < 100) hundred_emoji += QStringLiteral("😀");
+        }
+        QTest::newRow("emoji cut between characters")
+            << document_with_notes("[{\"x\": \"" + emoji + "\"}]")
+            << bad.arg("x", "'" + hundred_emoji + "…'");
+        QByteArray numbers = "[1";
+        for (int index = 0; index < 100000; ++index) numbers += ",1";
+        QTest::newRow("a long list") << document_with_notes("[{\"width\": " + numbers + "]}]")
+                                     << bad.arg("width", "[" + QString("1,").repeated(49) + "1…");
+        QTest::newRow("exactly a hundred characters stay whole")
+            << document_with_notes("[{\"x\": \"" + QByteArray(100, 'b') + "\"}]")
+            << bad.arg("x", "'" + QString(100, u'b') + "'");
+        QTest::newRow("a long version")
+            << json("{'format': 'pinvora-notes', 'notes': [{}], 'version': '") + megabyte + "\"}"
+            << QStringLiteral("Файл создан более новой версией Pinvora (версия %1…).")
+                   .arg(QString(100, u'a'));
+    }
+
+    void long_values_are_cut_in_messages() {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, message);
+        QCOMPARE(rejection_of(document), message);
+    }
+
+    void a_long_unreadable_token_is_cut_in_the_message() {
+        const QString message = rejection_of("{\"notes\": \"" + QByteArray(1 << 20, 'z'));
+        QVERIFY2(message.startsWith(QStringLiteral("Файл не является корректным JSON: parse error "
+                                                   "at line 1, column ")),
+                 qPrintable(message.left(200)));
+        QVERIFY2(
+            message.endsWith("missing closing quote; last read: '\"" + QString(99, u'z') + "…'"),
+            qPrintable(message.left(300)));
+    }
+
+    void a_cancelled_reading_gives_no_records() {
+        ReadProgress progress;
+        progress.cancel();
+        QVERIFY_THROWS_EXCEPTION(ImportCancelled,
+                                 parse_export_bytes(document_with_notes("[{}, {}]"), &progress));
+    }
+
+    void the_progress_reaches_the_whole_file() {
+        const QString path = file_in(QStringLiteral("notes.json"));
+        write_text(path, export_json_text(build_export(std::vector<Note>(3000), EXPORT_TIME)));
+        ReadProgress progress;
+        QCOMPARE(read_export_file(path, &progress).size(), std::size_t(3000));
+        QCOMPARE(progress.total(), QFileInfo(path).size());
+        QCOMPARE(progress.done(), progress.total());
+        QVERIFY(!progress.cancelled());
     }
 
     void missing_or_unreadable_path() {
