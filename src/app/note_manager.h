@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@ class Database;
 class QScreen;
 class Settings;
 class StickyNote;
+class TranslucencyWatch;
 
 // The Russian word for "note" inflected for `count`.
 QString plural_notes(qint64 count);
@@ -34,6 +36,7 @@ public:
 
 private:
     std::vector<StickyNote*> _windows;
+    std::vector<qint64> _ids;
     QHash<qint64, StickyNote*> _by_id;
 };
 
@@ -53,7 +56,21 @@ public:
     // What the windows write through: the database, with the state of failed writes.
     SaveStatus save_status;
 
-    void load_all();
+    // Stored notes open this many windows per turn of the event loop, so that the tray, the
+    // hotkeys and quitting answer while thousands of notes open.
+    static constexpr std::size_t LOAD_BATCH = 20;
+    // More notes than any screen can hold are of no use stacked on the desktop: at start the
+    // newest this many are shown, the older ones open hidden (no window on the screen, no
+    // memory in the display server), to be found by search, "show one" and "show all".
+    static constexpr std::size_t MAX_SHOWN_AT_START = 1000;
+    std::size_t shown_at_start_limit = MAX_SHOWN_AT_START;
+
+    // Opens a window for every stored note, shown up to `shown_at_start_limit` (the newest
+    // first): the first batch at once, the rest a batch per turn of the event loop. Returns
+    // the number of stored notes.
+    std::size_t load_all();
+    // Whether stored notes are still waiting for their windows.
+    bool loading() const { return !_pending.empty(); }
     StickyNote* create_note();
     QList<StickyNote*> import_notes(const std::vector<ImportedNote>& records);
     void delete_window(StickyNote* window);
@@ -71,6 +88,7 @@ Q_SIGNALS:
 
 private:
     StickyNote* _open_window(const Note& note, bool show);
+    void _open_next_batch();
     QList<qint64> _visible_ids() const;
     QPoint _free_position(int width, int height) const;
     static bool _position_visible(const ImportedNote& record);
@@ -80,5 +98,12 @@ private:
     static void _raise_window(StickyNote* window);
 
     std::unique_ptr<Settings> _own_settings;
+    TranslucencyWatch* _translucency;
     QList<qint64> _visible_before_hide;
+    // Stored notes whose windows are still to open, and whether they open shown: a user who
+    // hides the notes or steps through them while they open keeps the rest hidden.
+    std::deque<Note> _pending;
+    // How many notes at the front of `_pending` open shown.
+    std::size_t _shown_left = 0;
+    bool _show_pending = true;
 };
