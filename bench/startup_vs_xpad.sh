@@ -62,7 +62,8 @@ start_session() {
   trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
   helpers+=($!)
   for _ in $(seq 100); do
-    xdotool search --class trayer >/dev/null 2>&1 && return 0
+    # The pointer out of the way, over no note.
+    xdotool search --class trayer >/dev/null 2>&1 && xdotool mousemove 0 1079 && return 0
     sleep 0.1
   done
   echo "startup_vs_xpad: the tray host did not start" >&2
@@ -83,10 +84,11 @@ shm_kb() {
   awk '/^[0-9a-f]+-[0-9a-f]+ / { image = ($6 ~ /^\/memfd:/ || $6 ~ /^\/SYSV/) }
        image && /^Rss:/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps"
 }
-# How many note windows of class $1 are mapped and viewable.
+# How many note windows of class $1 are mapped and viewable: those NOTE_H high (Xpad widens a
+# pad to fit its toolbar).
 shown() {
   { xdotool search --onlyvisible --class "$1" getwindowgeometry %@ 2>/dev/null || true; } |
-    grep -c "Geometry: ${NOTE_W}x${NOTE_H}" || true
+    grep -c "Geometry: [0-9]*x${NOTE_H}$" || true
 }
 mb() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
 

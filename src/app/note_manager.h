@@ -61,7 +61,7 @@ public:
     static constexpr std::size_t LOAD_BATCH = 20;
     // More notes than any screen can hold are of no use stacked on the desktop: at start the
     // newest this many are shown, the older ones open hidden (no window on the screen, no
-    // memory in the display server), to be found by search, "show one" and "show all".
+    // memory in the display server), to be found by search and "show one".
     static constexpr std::size_t MAX_SHOWN_AT_START = 1000;
     std::size_t shown_at_start_limit = MAX_SHOWN_AT_START;
 

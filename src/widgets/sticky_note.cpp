@@ -1,5 +1,6 @@
 #include "widgets/sticky_note.h"
 
+#include <QBitmap>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -467,7 +468,15 @@ void StickyNote::_update_shape() {
     if (_shows_translucency()) {
         clearMask();
     } else {
-        setMask(QRegion(note_body_path(size()).toFillPolygon().toPolygon()));
+        // Drawn like the body, outline included, so that no edge of it is cut away.
+        QBitmap shape(size());
+        shape.fill(Qt::color0);
+        QPainter painter(&shape);
+        painter.setPen(Qt::color1);
+        painter.setBrush(Qt::color1);
+        painter.drawPath(note_body_path(size()));
+        painter.end();
+        setMask(shape);
     }
 }
 

@@ -50,12 +50,14 @@ private Q_SLOTS:
         for (const QPoint corner : {QPoint(0, 0), QPoint(199, 0), QPoint(0, 149), QPoint(199, 149)})
             QVERIFY2(!shape.contains(corner),
                      qPrintable(QString("corner %1,%2 shows").arg(corner.x()).arg(corner.y())));
+        // The outline along every edge stays.
+        for (const QPoint edge : {QPoint(100, 0), QPoint(0, 75), QPoint(199, 75), QPoint(100, 149)})
+            QVERIFY2(shape.contains(edge),
+                     qPrintable(QString("edge %1,%2 is cut").arg(edge.x()).arg(edge.y())));
         QVERIFY(shape.contains(QPoint(100, 75)));
-        QVERIFY(shape.contains(QPoint(100, 2)));
-        QVERIFY(shape.contains(QPoint(2, 75)));
         // The shape follows the window's size.
         window.resize(300, 200);
-        QVERIFY(window.mask().contains(QPoint(297, 100)));
+        QVERIFY(window.mask().contains(QPoint(299, 100)));
         QVERIFY(!window.mask().contains(QPoint(299, 199)));
         // A compositor that starts later cannot give this window translucency: it stays cut.
         window.set_translucent(true);
