@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 #include "database/database.h"
@@ -16,6 +17,8 @@
 namespace {
 
 const ModuleLogger logger{"app.note_manager"};
+// How often a batch that waits for the display looks again.
+constexpr int LOAD_POLL_MS = 10;
 
 QRect record_rect(const Note& note) {
     return QRect(note.x, note.y, note.width, note.height);
@@ -111,7 +114,22 @@ std::size_t NoteManager::load_all() {
     return notes.size();
 }
 
+bool NoteManager::_last_batch_shown() const {
+    return std::all_of(
+        _last_batch.begin(), _last_batch.end(), [](const QPointer<StickyNote>& window) {
+            return window.isNull() || !window->isVisible() || window->windowHandle() == nullptr ||
+                   window->windowHandle()->isExposed();
+        });
+}
+
 void NoteManager::_open_next_batch() {
+    if (_pending.empty()) return;
+    if (!_last_batch_shown() && _since_last_batch.isValid() &&
+        _since_last_batch.elapsed() < LOAD_WAIT_MS) {
+        QTimer::singleShot(LOAD_POLL_MS, this, &NoteManager::_open_next_batch);
+        return;
+    }
+    _last_batch.clear();
     std::size_t opened = 0;
     while (opened < LOAD_BATCH && !_pending.empty()) {
         const Note note = std::move(_pending.front());
@@ -120,9 +138,10 @@ void NoteManager::_open_next_batch() {
         if (to_show) --_shown_left;
         // A search may have opened it already.
         if (windows.contains(note.id.value_or(-1))) continue;
-        _open_window(note, _show_pending && to_show);
+        _last_batch << _open_window(note, _show_pending && to_show);
         ++opened;
     }
+    _since_last_batch.start();
     if (opened > 0) Q_EMIT notes_changed();
     if (_pending.empty()) {
         logger->info("Stored notes opened: {} windows", windows.size());

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -58,7 +60,10 @@ public:
 
     // Stored notes open this many windows per turn of the event loop, so that the tray, the
     // hotkeys and quitting answer while thousands of notes open.
-    static constexpr std::size_t LOAD_BATCH = 20;
+    static constexpr std::size_t LOAD_BATCH = 10;
+    // The next batch waits until the display has shown the last one (at most this long), so
+    // that the display server's queue never holds more than a batch in front of the tray menu.
+    static constexpr int LOAD_WAIT_MS = 1000;
     // More notes than any screen can hold are of no use stacked on the desktop: at start the
     // newest this many are shown, the older ones open hidden (no window on the screen, no
     // memory in the display server), to be found by search and "show one".
@@ -89,6 +94,8 @@ Q_SIGNALS:
 private:
     StickyNote* _open_window(const Note& note, bool show);
     void _open_next_batch();
+    // Whether the display has shown every window of the last batch that was to be shown.
+    bool _last_batch_shown() const;
     QList<qint64> _visible_ids() const;
     QPoint _free_position(int width, int height) const;
     static bool _position_visible(const ImportedNote& record);
@@ -106,4 +113,6 @@ private:
     // How many notes at the front of `_pending` open shown.
     std::size_t _shown_left = 0;
     bool _show_pending = true;
+    QList<QPointer<StickyNote>> _last_batch;
+    QElapsedTimer _since_last_batch;
 };
