@@ -43,6 +43,7 @@ void fill_database(int count) {
 }
 
 bool every_window_exposed(const App& app) {
+    if (app.manager.loading()) return false;
     for (StickyNote* window : app.manager.windows.list()) {
         if (window->windowHandle() == nullptr || !window->windowHandle()->isExposed()) return false;
     }

@@ -44,8 +44,7 @@ void App::start() {
         _notify(QStringLiteral("Сохранение"), QStringLiteral("Заметки снова сохраняются."));
     });
     if (!database.backup_problem().isEmpty()) _warn(database.backup_problem());
-    manager.load_all();
-    if (manager.windows.empty()) manager.create_note();
+    if (manager.load_all() == 0) manager.create_note();
     _prepare_search_when_idle();
 }
 

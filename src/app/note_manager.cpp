@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 #include "database/database.h"
@@ -11,10 +12,13 @@
 #include "services/placement.h"
 #include "services/settings.h"
 #include "widgets/sticky_note.h"
+#include "widgets/translucency.h"
 
 namespace {
 
 const ModuleLogger logger{"app.note_manager"};
+// How often a batch that waits for the display looks again.
+constexpr int LOAD_POLL_MS = 10;
 
 QRect record_rect(const Note& note) {
     return QRect(note.x, note.y, note.width, note.height);
@@ -43,19 +47,29 @@ StickyNote* NoteWindows::value(qint64 id) const {
     return _by_id.value(id, nullptr);
 }
 
+// Kept in ascending id order, also when a stored note opens after a newer note was created.
 void NoteWindows::insert(qint64 id, StickyNote* window) {
     remove(id);
-    _windows.push_back(window);
+    const auto at = std::upper_bound(_ids.begin(), _ids.end(), id);
+    _windows.insert(_windows.begin() + (at - _ids.begin()), window);
+    _ids.insert(at, id);
     _by_id.insert(id, window);
 }
 
 void NoteWindows::remove(qint64 id) {
     StickyNote* window = _by_id.take(id);
-    if (window != nullptr) std::erase(_windows, window);
+    if (window == nullptr) return;
+    const auto at = std::find(_windows.begin(), _windows.end(), window);
+    _ids.erase(_ids.begin() + (at - _windows.begin()));
+    _windows.erase(at);
 }
 
 NoteManager::NoteManager(Database& store, QObject* parent, Settings* shared_settings)
-    : QObject(parent), database(store), settings(shared_settings), save_status(store) {
+    : QObject(parent),
+      database(store),
+      settings(shared_settings),
+      save_status(store),
+      _translucency(new TranslucencyWatch(this)) {
     if (settings == nullptr) {
         _own_settings = std::make_unique<Settings>();
         settings = _own_settings.get();
@@ -71,6 +85,9 @@ NoteManager::NoteManager(Database& store, QObject* parent, Settings* shared_sett
         recheck_later();
     });
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, recheck_later);
+    connect(_translucency, &TranslucencyWatch::changed, this, [this](bool available) {
+        for (StickyNote* window : windows.list()) window->set_translucent(available);
+    });
 }
 
 // The note windows are top-level windows without a parent: the manager owns them.
@@ -86,15 +103,56 @@ void NoteManager::_recheck_visible_notes() {
     for (StickyNote* window : windows.list()) window->screens_changed();
 }
 
-void NoteManager::load_all() {
-    const std::vector<Note> notes = database.get_all_notes();
-    if (notes.empty()) return;
-    for (const Note& note : notes) _open_window(note, true);
-    Q_EMIT notes_changed();
+std::size_t NoteManager::load_all() {
+    std::vector<Note> notes = database.get_all_notes();
+    // The notes to show open first, in id order like the rest, so the newest lie on top.
+    _shown_left = std::min(notes.size(), shown_at_start_limit);
+    std::rotate(notes.begin(), notes.end() - static_cast<std::ptrdiff_t>(_shown_left), notes.end());
+    _pending.assign(std::make_move_iterator(notes.begin()), std::make_move_iterator(notes.end()));
+    _show_pending = true;
+    if (!_pending.empty()) _open_next_batch();
+    return notes.size();
+}
+
+bool NoteManager::_last_batch_shown() const {
+    return std::all_of(
+        _last_batch.begin(), _last_batch.end(), [](const QPointer<StickyNote>& window) {
+            return window.isNull() || !window->isVisible() || window->windowHandle() == nullptr ||
+                   window->windowHandle()->isExposed();
+        });
+}
+
+void NoteManager::_open_next_batch() {
+    if (_pending.empty()) return;
+    if (!_last_batch_shown() && _since_last_batch.isValid() &&
+        _since_last_batch.elapsed() < LOAD_WAIT_MS) {
+        QTimer::singleShot(LOAD_POLL_MS, this, &NoteManager::_open_next_batch);
+        return;
+    }
+    _last_batch.clear();
+    std::size_t opened = 0;
+    while (opened < LOAD_BATCH && !_pending.empty()) {
+        const Note note = std::move(_pending.front());
+        _pending.pop_front();
+        const bool to_show = _shown_left > 0;
+        if (to_show) --_shown_left;
+        // A search may have opened it already.
+        if (windows.contains(note.id.value_or(-1))) continue;
+        _last_batch << _open_window(note, _show_pending && to_show);
+        ++opened;
+    }
+    _since_last_batch.start();
+    if (opened > 0) Q_EMIT notes_changed();
+    if (_pending.empty()) {
+        logger->info("Stored notes opened: {} windows", windows.size());
+        return;
+    }
+    QTimer::singleShot(0, this, &NoteManager::_open_next_batch);
 }
 
 StickyNote* NoteManager::_open_window(const Note& note, bool show) {
     auto* window = new StickyNote(note, save_status, settings);
+    window->set_translucent(_translucency->available());
     connect(window, &StickyNote::delete_requested, this, &NoteManager::delete_window);
     // The note's own "+" button: a failure is logged, never left to the event loop.
     connect(window, &StickyNote::new_note_requested, this,
@@ -229,6 +287,7 @@ void NoteManager::_raise_window(StickyNote* window) {
 }
 
 void NoteManager::show_one() {
+    _show_pending = false;
     const std::vector<StickyNote*>& all = windows.list();
     if (all.empty()) return;
     std::vector<StickyNote*> visible;
@@ -251,6 +310,13 @@ void NoteManager::show_one() {
 
 void NoteManager::hide_all() {
     _visible_before_hide = _visible_ids();
+    // Notes still to open come back with the others at the next "show all".
+    if (_show_pending) {
+        for (std::size_t index = 0; index < _shown_left; ++index) {
+            _visible_before_hide << _pending[index].id.value_or(-1);
+        }
+    }
+    _show_pending = false;
     for (StickyNote* window : windows.list()) window->hide();
 }
 
@@ -266,10 +332,13 @@ void NoteManager::show_all() {
         window->raise();
     }
     _visible_before_hide.clear();
+    _show_pending = true;
     if (!targets.isEmpty()) targets.first()->activateWindow();
 }
 
 void NoteManager::close_all() {
+    _pending.clear();
+    _shown_left = 0;
     const std::vector<StickyNote*> snapshot = windows.list();
     for (StickyNote* window : snapshot) window->close();
 }

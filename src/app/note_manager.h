@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -16,6 +19,7 @@ class Database;
 class QScreen;
 class Settings;
 class StickyNote;
+class TranslucencyWatch;
 
 // The Russian word for "note" inflected for `count`.
 QString plural_notes(qint64 count);
@@ -40,6 +44,7 @@ public:
 
 private:
     std::vector<StickyNote*> _windows;
+    std::vector<qint64> _ids;
     QHash<qint64, StickyNote*> _by_id;
 };
 
@@ -59,7 +64,24 @@ public:
     // What the windows write through: the database, with the state of failed writes.
     SaveStatus save_status;
 
-    void load_all();
+    // Stored notes open this many windows per turn of the event loop, so that the tray, the
+    // hotkeys and quitting answer while thousands of notes open.
+    static constexpr std::size_t LOAD_BATCH = 10;
+    // The next batch waits until the display has shown the last one (at most this long), so
+    // that the display server's queue never holds more than a batch in front of the tray menu.
+    static constexpr int LOAD_WAIT_MS = 1000;
+    // More notes than any screen can hold are of no use stacked on the desktop: at start the
+    // newest this many are shown, the older ones open hidden (no window on the screen, no
+    // memory in the display server), to be found by search and "show one".
+    static constexpr std::size_t MAX_SHOWN_AT_START = 1000;
+    std::size_t shown_at_start_limit = MAX_SHOWN_AT_START;
+
+    // Opens a window for every stored note, shown up to `shown_at_start_limit` (the newest
+    // first): the first batch at once, the rest a batch per turn of the event loop. Returns
+    // the number of stored notes.
+    std::size_t load_all();
+    // Whether stored notes are still waiting for their windows.
+    bool loading() const { return !_pending.empty(); }
     StickyNote* create_note();
     // Stores the records in one transaction and opens a shown window for each stored note.
     QList<StickyNote*> import_notes(const std::vector<ImportedNote>& records);
@@ -81,6 +103,9 @@ Q_SIGNALS:
 
 private:
     StickyNote* _open_window(const Note& note, bool show);
+    void _open_next_batch();
+    // Whether the display has shown every window of the last batch that was to be shown.
+    bool _last_batch_shown() const;
     QList<qint64> _visible_ids() const;
     QList<QRect> _visible_rects() const;
     QPoint _free_position(const QList<QRect>& occupied, int width, int height) const;
@@ -95,5 +120,14 @@ private:
     static void _raise_window(StickyNote* window);
 
     std::unique_ptr<Settings> _own_settings;
+    TranslucencyWatch* _translucency;
     QList<qint64> _visible_before_hide;
+    // Stored notes whose windows are still to open, and whether they open shown: a user who
+    // hides the notes or steps through them while they open keeps the rest hidden.
+    std::deque<Note> _pending;
+    // How many notes at the front of `_pending` open shown.
+    std::size_t _shown_left = 0;
+    bool _show_pending = true;
+    QList<QPointer<StickyNote>> _last_batch;
+    QElapsedTimer _since_last_batch;
 };

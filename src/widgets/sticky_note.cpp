@@ -1,5 +1,6 @@
 #include "widgets/sticky_note.h"
 
+#include <QBitmap>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -151,6 +152,12 @@ const QList<QPair<QString, QString>>& context_menu_titles() {
         {QStringLiteral("select all"), QStringLiteral("Выделить всё")},
     };
     return titles;
+}
+
+QPainterPath note_body_path(QSize size) {
+    QPainterPath body;
+    body.addRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 10, 10);
+    return body;
 }
 
 void translate_context_menu(QMenu* menu) {
@@ -409,12 +416,13 @@ void StickyNote::reveal() {
 void StickyNote::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath body;
-    body.addRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), 10, 10);
+    const QPainterPath body = note_body_path(size());
     // Colour text that is no colour (a hand-edited record) paints the default background
     // rather than a black note.
     QColor background(note.background_color);
     if (!background.isValid()) background = QColor(DEFAULT_BACKGROUND);
+    // A window cut to its shape blends its soft edge into the note's colour, not Qt's grey.
+    if (!testAttribute(Qt::WA_TranslucentBackground)) painter.fillRect(rect(), background);
     painter.fillPath(body, background);
     painter.setPen(QPen(background.darker(120), 1));
     painter.drawPath(body);
@@ -442,6 +450,37 @@ void StickyNote::set_opacity(int percent) {
     setWindowOpacity(note.opacity);
     if (_toolbar != nullptr) _toolbar->set_opacity_value(percent);
     save_note();
+}
+
+void StickyNote::set_translucent(bool translucent) {
+    _translucent = translucent;
+    // The visual is chosen when the native window is made: a window without translucency needs
+    // no 32-bit surface of its own in the X server. One made already keeps its visual, and the
+    // mask alone keeps its corners clean.
+    if (!testAttribute(Qt::WA_WState_Created)) {
+        setAttribute(Qt::WA_TranslucentBackground, translucent);
+    }
+    _update_shape();
+}
+
+bool StickyNote::_shows_translucency() const {
+    return _translucent && testAttribute(Qt::WA_TranslucentBackground);
+}
+
+void StickyNote::_update_shape() {
+    if (_shows_translucency()) {
+        clearMask();
+    } else {
+        // Drawn like the body, outline included, so that no edge of it is cut away.
+        QBitmap shape(size());
+        shape.fill(Qt::color0);
+        QPainter painter(&shape);
+        painter.setPen(Qt::color1);
+        painter.setBrush(Qt::color1);
+        painter.drawPath(note_body_path(size()));
+        painter.end();
+        setMask(shape);
+    }
 }
 
 void StickyNote::_repaint_note() {

@@ -12,6 +12,7 @@ class NoteStore;
 class Settings;
 class Toolbar;
 class QMenu;
+class QPainterPath;
 class QPushButton;
 class QTextCharFormat;
 class QTextEdit;
@@ -35,6 +36,9 @@ std::optional<Qt::CursorShape> cursor_for_dirs(int dirs);
 extern const QString CONTEXT_MENU_STYLE;
 // Lower-case label of a standard editor menu entry (without "&") → its Russian label.
 const QList<QPair<QString, QString>>& context_menu_titles();
+
+// The note's rounded body inside a window of `size`, its outline on whole pixels.
+QPainterPath note_body_path(QSize size);
 
 // Relabels the editor's standard menu in Russian, drops the entries' icons, restyles it.
 void translate_context_menu(QMenu* menu);
@@ -101,6 +105,9 @@ public:
 
     // Opacity and formatting.
     void set_opacity(int percent);
+    // Translucent, the window's corners show the desktop through them; where the screen cannot
+    // show translucency (no compositing manager) the window is cut to its rounded shape instead.
+    void set_translucent(bool translucent);
     void set_background_color(const QColor& color);
     void set_text_color(const QColor& color);
     void set_font_size(int points);
@@ -147,6 +154,10 @@ private:
     // and is written (without the editor's content).
     void _place_and_write(const QRect& place);
     void _update_hover_cursor(QPoint window_point, Qt::CursorShape fallback, bool unset_fallback);
+    // Whether the corners are left to the desktop now: asked for, and the window was made with
+    // a translucent surface.
+    bool _shows_translucency() const;
+    void _update_shape();
     void _repaint_note();
     void _restore_content_layers();
     void _merge_format(const QTextCharFormat& format, bool whole_note = true);
@@ -159,6 +170,7 @@ private:
     QTimer* _save_timer = nullptr;
     QTimer* _retry_timer = nullptr;
     bool _unsaved = false;
+    bool _translucent = true;
     std::optional<QPoint> _drag_offset;
     std::optional<ResizeState> _resize;
     // The note's own place while the program keeps it elsewhere because no screen showed it.

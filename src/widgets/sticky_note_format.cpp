@@ -87,6 +87,7 @@ void StickyNote::_position_toolbar() {
 
 void StickyNote::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    _update_shape();
     if (toolbar_visible()) {
         _position_toolbar();
         _toolbar->raise();

@@ -32,14 +32,20 @@ class TestNoteManager : public QObject {
         for (StickyNote* window : manager().windows.list()) all << *window->note.id;
         return all;
     }
-    // Opens `count` stored notes side by side, all shown.
-    void load(int count) {
+    // Stores `count` notes side by side.
+    void store(int count) {
         for (int index = 0; index < count; ++index) {
             _fixture->database->create_note(
-                note_with({{"x", 10 + index * 200}, {"y", 10}, {"width", 190}}));
+                note_with({{"x", 10 + index * 200 % 1600}, {"y", 10}, {"width", 190}}));
         }
+    }
+    // Opens `count` stored notes side by side, all shown.
+    void load(int count) {
+        store(count);
         manager().load_all();
     }
+    // More notes than one batch opens: the rest open on later turns of the event loop.
+    static constexpr int MANY = static_cast<int>(NoteManager::LOAD_BATCH) * 2 + 5;
 
 private Q_SLOTS:
     void init() {
@@ -122,6 +128,73 @@ private Q_SLOTS:
         QCOMPARE(ids().size(), 3);
         const QList<qint64> opened = ids();
         QVERIFY(std::is_sorted(opened.begin(), opened.end()));
+    }
+
+    void many_notes_open_batch_by_batch_through_the_event_loop() {
+        store(MANY);
+        QSignalSpy changed(&manager(), &NoteManager::notes_changed);
+        QCOMPARE(manager().load_all(), std::size_t(MANY));
+        // The first batch is open at once, the rest wait for the event loop.
+        QCOMPARE(manager().windows.size(), NoteManager::LOAD_BATCH);
+        QVERIFY(manager().loading());
+        QTRY_VERIFY(!manager().loading());
+        const QList<qint64> opened = ids();
+        QCOMPARE(opened.size(), MANY);
+        QCOMPARE(visible(), opened);
+        QVERIFY(std::is_sorted(opened.begin(), opened.end()));
+        QCOMPARE(changed.size(), 3);
+    }
+
+    void beyond_the_start_limit_the_newest_notes_show_first_and_the_rest_open_hidden() {
+        store(MANY);
+        manager().shown_at_start_limit = 5;
+        manager().load_all();
+        const QList<qint64> newest{MANY - 4, MANY - 3, MANY - 2, MANY - 1, MANY};
+        // The newest are on the screen with the first batch.
+        QCOMPARE(visible(), newest);
+        QTRY_VERIFY(!manager().loading());
+        QCOMPARE(ids().size(), MANY);
+        QCOMPARE(visible(), newest);
+        manager().show_one();
+        QCOMPARE(visible(), QList<qint64>{newest.first()});
+        // The user's own "show all" shows every note.
+        manager().show_all();
+        QCOMPARE(visible(), ids());
+    }
+
+    void notes_made_or_opened_while_loading_keep_the_id_order_and_open_once() {
+        store(MANY);
+        manager().load_all();
+        const qint64 last_stored = MANY;
+        // A search opens a note that is still waiting, and the user makes a new one.
+        QVERIFY(manager().window_for(last_stored) != nullptr);
+        StickyNote* created = manager().create_note();
+        QTRY_VERIFY(!manager().loading());
+        const QList<qint64> opened = ids();
+        QCOMPARE(opened.size(), MANY + 1);
+        QVERIFY(std::is_sorted(opened.begin(), opened.end()));
+        QCOMPARE(manager().windows.list().back(), created);
+    }
+
+    void hiding_while_loading_keeps_the_rest_hidden_until_show_all() {
+        store(MANY);
+        manager().load_all();
+        manager().hide_all();
+        QTRY_VERIFY(!manager().loading());
+        QVERIFY(visible().isEmpty());
+        manager().show_all();
+        QCOMPARE(visible(), ids());
+        QCOMPARE(ids().size(), MANY);
+    }
+
+    void closing_while_loading_opens_no_more_windows() {
+        store(MANY);
+        manager().load_all();
+        manager().close_all();
+        QVERIFY(!manager().loading());
+        QTest::qWait(50);
+        QCOMPARE(manager().windows.size(), NoteManager::LOAD_BATCH);
+        QVERIFY(visible().isEmpty());
     }
 
     void new_notes_use_the_new_note_settings_at_a_free_place() {

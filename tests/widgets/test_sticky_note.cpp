@@ -38,6 +38,45 @@ private Q_SLOTS:
         QCOMPARE(window.geometry(), QRect(50, 60, 380, 300));
     }
 
+    void without_translucency_a_note_is_cut_to_its_rounded_shape() {
+        StickyNote window(fixture().stored({{"width", 200}, {"height", 150}}), *fixture().database,
+                          &fixture().settings);
+        window.set_translucent(false);
+        // Decided before the native window exists: it gets no translucent surface at all.
+        QVERIFY(!window.testAttribute(Qt::WA_TranslucentBackground));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRegion shape = window.mask();
+        for (const QPoint corner : {QPoint(0, 0), QPoint(199, 0), QPoint(0, 149), QPoint(199, 149)})
+            QVERIFY2(!shape.contains(corner),
+                     qPrintable(QString("corner %1,%2 shows").arg(corner.x()).arg(corner.y())));
+        // The outline along every edge stays.
+        for (const QPoint edge : {QPoint(100, 0), QPoint(0, 75), QPoint(199, 75), QPoint(100, 149)})
+            QVERIFY2(shape.contains(edge),
+                     qPrintable(QString("edge %1,%2 is cut").arg(edge.x()).arg(edge.y())));
+        QVERIFY(shape.contains(QPoint(100, 75)));
+        // The shape follows the window's size.
+        window.resize(300, 200);
+        QVERIFY(window.mask().contains(QPoint(299, 100)));
+        QVERIFY(!window.mask().contains(QPoint(299, 199)));
+        // A compositor that starts later cannot give this window translucency: it stays cut.
+        window.set_translucent(true);
+        QVERIFY(window.mask().contains(QPoint(100, 75)));
+        QVERIFY(!window.mask().contains(QPoint(0, 0)));
+    }
+
+    void a_translucent_note_is_cut_while_the_compositor_is_away() {
+        StickyNote window(fixture().stored(), *fixture().database, &fixture().settings);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.mask().isEmpty());
+        window.set_translucent(false);
+        QVERIFY(!window.mask().contains(QPoint(0, 0)));
+        QVERIFY(window.mask().contains(QPoint(190, 150)));
+        window.set_translucent(true);
+        QVERIFY(window.mask().isEmpty());
+    }
+
     void empty_record_opens_an_empty_editor() {
         Note note = fixture().stored();
         note.content = QString();
