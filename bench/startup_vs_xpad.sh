@@ -77,6 +77,16 @@ stop_session() {
 
 clock_ticks=$(getconf CLK_TCK)
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# Ends the program with SIGTERM, as a session's end would; `ended` is how many milliseconds
+# it took to go.
+end_program() {
+  local sent
+  sent=$(now_ms)
+  kill -TERM "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
+  ended=$(($(now_ms) - sent))
+  program_pid=""
+}
 uss_kb() { awk '/^Private_(Clean|Dirty|Hugetlb):/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"; }
 cpu_ms() { awk -v tck="$clock_ticks" '{ print int(($14 + $15) * 1000 / tck) }' "/proc/$1/stat"; }
 # Resident shared-memory images of process $1: its memfd and SysV mappings.
@@ -115,9 +125,7 @@ make_pinvora_template() {
   run_in_profile "$template" "$pinvora"
   db="$template/home/AppData/Local/Pinvora/notes.db"
   for _ in $(seq 300); do [ "$(shown pinvora)" -ge 1 ] && break; sleep 0.1; done
-  kill -TERM "$program_pid"
-  wait "$program_pid" || true
-  program_pid=""
+  end_program
   stop_session
   sqlite3 "$db" "DELETE FROM notes;"
 }
@@ -170,9 +178,7 @@ measure() {
   x_after=$(uss_kb "$xvfb_pid")
   cpu=$(cpu_ms "$program_pid")
   x_cpu=$(($(cpu_ms "$xvfb_pid") - x_cpu_before))
-  kill -TERM "$program_pid" 2>/dev/null || true
-  wait "$program_pid" 2>/dev/null || true
-  program_pid=""
+  end_program
   stop_session
   local grown=$((x_after - x_before))
   local status=""
@@ -237,9 +243,7 @@ done
 opened=$(($(now_ms) - start))
 xdotool key Escape
 echo "tray icon in the tray after $embedded ms; its menu open after $opened ms (right click at $embedded ms)"
-kill -TERM "$program_pid"
-wait "$program_pid" || true
-program_pid=""
+end_program
 stop_session
 
 make_pinvora_profile "$work/pinvora-10000" 10000
@@ -248,11 +252,7 @@ run_in_profile "$work/pinvora-10000" "$pinvora"
 sleep 1
 windows=$(shown pinvora)
 uss=$(uss_kb "$program_pid")
-sent=$(now_ms)
-kill -TERM "$program_pid"
-wait "$program_pid" || true
-ended=$(($(now_ms) - sent))
-program_pid=""
+end_program
 stop_session
 echo "SIGTERM one second after the start ($windows windows shown, program $(mb "$uss") MB): ended after $ended ms"
 
@@ -275,10 +275,6 @@ uss=$(uss_kb "$program_pid")
 shm=$(shm_kb "$program_pid")
 grown=$(($(uss_kb "$xvfb_pid") - x_before))
 windows=$(shown pinvora)
-sent=$(now_ms)
-kill -TERM "$program_pid"
-wait "$program_pid" || true
-ended=$(($(now_ms) - sent))
-program_pid=""
+end_program
 stop_session
 echo "all 10,000 opened after $opened ms ($windows shown): program $(mb "$uss") MB + shm $(mb "$shm") MB + X server $(mb "$grown") MB = $(mb $((uss + shm + grown))) MB; SIGTERM then ended it after $ended ms"
