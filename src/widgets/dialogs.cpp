@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
@@ -18,6 +19,8 @@ DialogScript* active_script = nullptr;
 constexpr int PROGRESS_SHOWN_AFTER_MS = 400;
 constexpr int PROGRESS_POLL_MS = 50;
 constexpr int PROGRESS_STEPS = 1000;
+// Room beside the title in a window manager's title bar: its icon and three buttons.
+constexpr int TITLE_BAR_EXTRAS = 160;
 
 struct Choice {
     QMessageBox::StandardButton button;
@@ -127,6 +130,10 @@ bool run_with_progress(const QString& title, const QString& label, const LongTas
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
     QProgressDialog box(label, QStringLiteral("Отмена"), 0, PROGRESS_STEPS);
     box.setWindowTitle(title);
+    // The box is narrow for its short label; a title bar would then cut the title.
+    QFont title_font = box.font();
+    title_font.setBold(true);
+    box.setMinimumWidth(QFontMetrics(title_font).horizontalAdvance(title) + TITLE_BAR_EXTRAS);
     box.setWindowModality(Qt::ApplicationModal);
     box.setMinimumDuration(PROGRESS_SHOWN_AFTER_MS);
     box.setAutoClose(false);
