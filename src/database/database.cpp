@@ -113,6 +113,15 @@ int bind_fields(SQLite::Statement& statement, const Note& note) {
     return index;
 }
 
+// A stored text as a string that holds exactly its characters. Converting from UTF-8 reserves
+// one character per byte, nearly twice what Cyrillic text needs; across thousands of notes the
+// spare room doubled the memory that a read touches and that the notes keep.
+QString text_of(const SQLite::Column& column) {
+    const QString converted = QString::fromUtf8(column.getText(), column.getBytes());
+    if (converted.capacity() == converted.size()) return converted;
+    return QString(converted.constData(), converted.size());
+}
+
 QVariant column_value(const SQLite::Column& column) {
     switch (column.getType()) {
         case SQLITE_INTEGER:
@@ -120,7 +129,7 @@ QVariant column_value(const SQLite::Column& column) {
         case SQLITE_FLOAT:
             return QVariant(column.getDouble());
         case SQLITE_TEXT:
-            return QVariant(QString::fromUtf8(column.getText(), column.getBytes()));
+            return QVariant(text_of(column));
         case SQLITE_BLOB:
             return QVariant(
                 QByteArray(static_cast<const char*>(column.getBlob()), column.getBytes()));
@@ -140,7 +149,7 @@ void read_column(const SQLite::Column& column, Value& field) {
         if (type == SQLITE_NULL) {
             field = QString();
         } else if (type == SQLITE_TEXT) {
-            field = QString::fromUtf8(column.getText(), column.getBytes());
+            field = text_of(column);
         } else {
             field = column_value(column).toString();
         }

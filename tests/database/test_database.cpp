@@ -196,6 +196,8 @@ private Q_SLOTS:
         database.save_note(note);
         const Note stored = *database.get_note(*note.id);
         QCOMPARE(stored.content, note.content);
+        // Read back at its own size: every note's text is held for as long as its window lives.
+        QCOMPARE(stored.content.capacity(), stored.content.size());
         QCOMPARE(stored.background_color, note.background_color);
         QCOMPARE(stored.text_color, note.text_color);
         QCOMPARE(stored.font_size, 30);
