@@ -28,3 +28,12 @@ for target in $targets; do
     "$root/tests/run_isolated.sh" "$build/bench/$target" "$@"
   fi
 done
+
+# Repeated in one process, a reading that frees everything it read lets the allocator hand those
+# pages back to the kernel and fault them in again on the next round; a start reads its notes
+# once into fresh memory. This is that single first reading, of both paths.
+echo "== bench_database, the first reading of 10,000 notes in a fresh process"
+for path in 'get_all_notes/' 'get_all_notes_through_variant_maps/'; do
+  "$root/tests/run_isolated.sh" "$build/bench/bench_database" --benchmark_min_time=0 \
+    --benchmark_filter="^$path.*/10000\$" | grep '/10000'
+done
