@@ -8,15 +8,34 @@
 #include "common/app_icon_image.h"
 
 namespace {
-// Never destroyed: the icon may be read until the very end of the process.
+// Never destroyed: the icons may be read until the very end of the process.
 QIcon& stored_icon() {
     static QIcon* icon = new QIcon;
     return *icon;
+}
+
+QIcon& stored_note_window_icon() {
+    static QIcon* icon = new QIcon;
+    return *icon;
+}
+
+QIcon small_sizes_of(const QIcon& icon) {
+    QIcon small;
+    for (const QSize& size : icon.availableSizes()) {
+        if (size.width() <= NOTE_WINDOW_ICON_MAX && size.height() <= NOTE_WINDOW_ICON_MAX) {
+            small.addPixmap(icon.pixmap(size));
+        }
+    }
+    return small;
 }
 }  // namespace
 
 const QIcon& app_icon() {
     return stored_icon();
+}
+
+const QIcon& note_window_icon() {
+    return stored_note_window_icon();
 }
 
 QString find_app_icon_file(const QString& program_dir) {
@@ -31,7 +50,9 @@ QString find_app_icon_file(const QString& program_dir) {
 
 void load_app_icon() {
     const QString path = find_app_icon_file(QCoreApplication::applicationDirPath());
-    if (!path.isEmpty()) stored_icon() = QIcon(path);
+    if (path.isEmpty()) return;
+    stored_icon() = QIcon(path);
+    stored_note_window_icon() = small_sizes_of(stored_icon());
 }
 
 QIcon create_app_icon() {

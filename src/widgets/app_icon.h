@@ -8,6 +8,13 @@ inline const QString APP_ICON_FILE_NAME = QStringLiteral("Quorla.ico");
 // the file, never cleared afterwards.
 const QIcon& app_icon();
 
+// The application icon in the sizes a title bar or a window switcher draws (at most
+// NOTE_WINDOW_ICON_MAX pixels), for the note windows, of which there may be thousands: X keeps
+// every size of a window's icon in the server for each window, and the largest size alone is
+// 256 KB. Null like app_icon() until the file was found.
+inline constexpr int NOTE_WINDOW_ICON_MAX = 48;
+const QIcon& note_window_icon();
+
 // The icon file of a program in the given folder: beside the executable, else in the installed
 // data folder (share/pinvora of the prefix on Linux). Empty when there is none.
 QString find_app_icon_file(const QString& program_dir);

@@ -185,7 +185,7 @@ StickyNote::StickyNote(Note record, NoteStore& note_store, Settings* shared_sett
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     setAttribute(Qt::WA_TranslucentBackground);
     setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
-    if (!app_icon().isNull()) setWindowIcon(app_icon());
+    if (!note_window_icon().isNull()) setWindowIcon(note_window_icon());
     _build_ui();
     _save_timer = new QTimer(this);
     _save_timer->setSingleShot(true);

@@ -18,6 +18,7 @@ class TestAppIcon : public QObject {
 private Q_SLOTS:
     void the_substitute_is_a_yellow_note_with_lines() {
         QVERIFY(app_icon().isNull());
+        QVERIFY(note_window_icon().isNull());
         const QImage first = create_app_icon().pixmap(64, 64).toImage();
         const QImage second = create_app_icon().pixmap(64, 64).toImage();
         QCOMPARE(first.size(), QSize(64, 64));
@@ -48,6 +49,11 @@ private Q_SLOTS:
         QVERIFY(!app_icon().isNull());
         QVERIFY(app_icon().availableSizes().contains(QSize(256, 256)));
         QCOMPARE(create_app_icon().cacheKey(), app_icon().cacheKey());
+        // Note windows carry only the small sizes: X keeps each window's icon in the server.
+        QList<QSize> window_sizes = note_window_icon().availableSizes();
+        std::sort(window_sizes.begin(), window_sizes.end(),
+                  [](QSize a, QSize b) { return a.width() < b.width(); });
+        QCOMPARE(window_sizes, QList<QSize>({{16, 16}, {32, 32}, {48, 48}}));
         QFile::remove(icon_path());
     }
 
