@@ -2,7 +2,7 @@
 # Start-up with many notes, side by side with Xpad (Debian's sticky-notes program). Every run
 # gets a fresh virtual display with a window manager and a tray host, and a fresh profile
 # holding the same notes (190 × 212 pixels, one line of text, the same places), and prints:
-#   ms       the time from the start until every note window is mapped
+#   ms       the time from the start until the window manager has mapped every note window
 #   uss      the program's private memory (USS, /proc/PID/smaps_rollup) once all are shown
 #   shm      the shared-memory images the program draws into for the X server (memfd and
 #            SysV segments: shared by both, so neither side's USS counts them)
@@ -100,6 +100,13 @@ shown() {
   { xdotool search --onlyvisible --class "$1" getwindowgeometry %@ 2>/dev/null || true; } |
     grep -c "Geometry: [0-9]*x${NOTE_H}$" || true
 }
+# How many windows the window manager manages: one read of its client list. Polling with
+# `shown` instead walks every window of the display, openbox's frames included, and at 1,000
+# notes that walk kept the X server busy more than the program being measured.
+managed() {
+  { xprop -root -notype _NET_CLIENT_LIST 2>/dev/null || true; } |
+    awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^0x/) n++ } END { print n + 0 }'
+}
 mb() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
 
 # The place of note $1 (0-based), the same for both programs, inside the screen.
@@ -156,13 +163,14 @@ make_xpad_profile() {  # make_xpad_profile FOLDER COUNT
 measure() {
   local name=$1 class=$2 count=$3 profile=$4; shift 4
   start_session
-  local x_before x_cpu_before start ready now n=0 settled
+  local x_before x_cpu_before start ready now n=0 settled others
+  others=$(managed)
   x_before=$(uss_kb "$xvfb_pid")
   x_cpu_before=$(cpu_ms "$xvfb_pid")
   start=$(now_ms)
   run_in_profile "$profile" "$@"
   while :; do
-    n=$(shown "$class")
+    n=$(($(managed) - others))
     now=$(now_ms)
     [ "$n" -ge "$count" ] && break
     if [ $((now - start)) -gt $((LIMIT_S * 1000)) ]; then break; fi

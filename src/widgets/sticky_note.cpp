@@ -183,6 +183,11 @@ StickyNote::StickyNote(Note record, NoteStore& note_store, Settings* shared_sett
         settings = _own_settings.get();
     }
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    // A note takes the focus when it is activated, never by appearing: notes restored at the
+    // start leave the focus where the user has it. Under X each focus change between windows
+    // of two colour maps also makes the server visit every window on the display, which at a
+    // thousand notes was most of the start.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
     if (!note_window_icon().isNull()) setWindowIcon(note_window_icon());
