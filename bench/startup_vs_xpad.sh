@@ -179,7 +179,7 @@ measure() {
   ready=$((now - start))
   # Memory once the windows have painted.
   sleep 1
-  settled=$(shown "$class")
+  settled=$(($(managed) - others))
   local uss shm x_after cpu x_cpu
   uss=$(uss_kb "$program_pid")
   shm=$(shm_kb "$program_pid")

@@ -32,7 +32,10 @@ void App::start() {
     _listen_for_termination_signals();
     _setup_tray();
     apply_hotkeys();
-    connect(&app, &QCoreApplication::aboutToQuit, this, &App::_save_all);
+    // A quit through _end has saved and closed everything already.
+    connect(&app, &QCoreApplication::aboutToQuit, this, [this] {
+        if (!_quitting) _save_all();
+    });
     connect(&app, &QGuiApplication::commitDataRequest, this, &App::_save_all);
     // The user hears of failed saves once per episode, and again when saving works again.
     connect(&manager.save_status, &SaveStatus::failed, this, [this](const QString& cause) {

@@ -340,5 +340,5 @@ void NoteManager::close_all() {
     _pending.clear();
     _shown_left = 0;
     const std::vector<StickyNote*> snapshot = windows.list();
-    for (StickyNote* window : snapshot) window->close();
+    for (StickyNote* window : snapshot) window->close_saved();
 }

@@ -92,6 +92,7 @@ public:
     void show_one();
     void hide_all();
     void show_all();
+    // Closes every window without writing it again: the caller has just saved them all.
     void close_all();
     // The window of a stored note, opened (and shown) when the manager has none yet; null when
     // the store holds no such note.

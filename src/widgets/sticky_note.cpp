@@ -444,8 +444,13 @@ void StickyNote::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
+void StickyNote::close_saved() {
+    _closing_saved = true;
+    close();
+}
+
 void StickyNote::closeEvent(QCloseEvent* event) {
-    save_note();
+    if (!_closing_saved) save_note();
     QWidget::closeEvent(event);
     event->accept();
 }

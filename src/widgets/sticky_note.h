@@ -85,6 +85,10 @@ public:
     // Whether the last write of the record failed, so the store lacks what the window shows.
     bool unsaved() const { return _unsaved; }
     void hide_note();
+    // Closes the window without writing its record again: for the end of the program, right
+    // after every note was saved (or the user gave up on saving). A second write of every note
+    // took seconds with thousands of notes, while the session's end was waiting.
+    void close_saved();
     void confirm_delete();
     int highlight(const QString& query, bool regex = false);
     void clear_highlight();
@@ -170,6 +174,7 @@ private:
     QTimer* _save_timer = nullptr;
     QTimer* _retry_timer = nullptr;
     bool _unsaved = false;
+    bool _closing_saved = false;
     bool _translucent = true;
     std::optional<QPoint> _drag_offset;
     std::optional<ResizeState> _resize;

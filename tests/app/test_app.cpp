@@ -174,8 +174,13 @@ private Q_SLOTS:
         StickyNote* window = app->manager.windows.list().front();
         window->editor->setPlainText("typed just before quit");
         LogCapture log;
+        const quint64 writes_before = app->database.write_count();
         app->quit();
         QVERIFY(!window->isVisible());
+        // Each note written once: saving them all, closing and the end of the event loop do
+        // not write every note again.
+        QCOMPARE(app->database.write_count() - writes_before,
+                 static_cast<quint64>(app->manager.windows.size()));
         QVERIFY(QFile::exists(default_db_path() + ".bak.2"));
         app->_save_all();
         app->quit();
