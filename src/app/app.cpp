@@ -125,8 +125,9 @@ void App::_refresh_note_count() {
     const auto& windows = manager.windows.list();
     const auto visible = std::count_if(windows.begin(), windows.end(),
                                        [](StickyNote* window) { return window->isVisible(); });
+    // Every stored note counts, also those still without a window.
     tray->setToolTip(QStringLiteral("%1\nВидимых: %2")
-                         .arg(notes_count_label(static_cast<qint64>(windows.size())))
+                         .arg(notes_count_label(static_cast<qint64>(manager.stored_count())))
                          .arg(visible));
 }
 

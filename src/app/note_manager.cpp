@@ -105,13 +105,33 @@ void NoteManager::_recheck_visible_notes() {
 
 std::size_t NoteManager::load_all() {
     std::vector<Note> notes = database.get_all_notes();
-    // The notes to show open first, in id order like the rest, so the newest lie on top.
-    _shown_left = std::min(notes.size(), shown_at_start_limit);
-    std::rotate(notes.begin(), notes.end() - static_cast<std::ptrdiff_t>(_shown_left), notes.end());
-    _pending.assign(std::make_move_iterator(notes.begin()), std::make_move_iterator(notes.end()));
+    // The newest open, in id order, so the newest lie on top.
+    const auto shown = static_cast<std::ptrdiff_t>(std::min(notes.size(), shown_at_start_limit));
+    const auto first_shown = notes.end() - shown;
+    _unopened.clear();
+    for (auto note = notes.begin(); note != first_shown; ++note) {
+        _unopened.push_back(note->id.value_or(-1));
+    }
+    _pending.assign(std::make_move_iterator(first_shown), std::make_move_iterator(notes.end()));
     _show_pending = true;
     if (!_pending.empty()) _open_next_batch();
     return notes.size();
+}
+
+std::size_t NoteManager::stored_count() const {
+    return windows.size() + _pending.size() + _unopened.size();
+}
+
+void NoteManager::_open_unopened() {
+    if (_unopened.empty()) return;
+    const bool idle = _pending.empty();
+    for (Note& note : database.get_all_notes()) {
+        if (std::binary_search(_unopened.begin(), _unopened.end(), note.id.value_or(-1))) {
+            _pending.push_back(std::move(note));
+        }
+    }
+    _unopened.clear();
+    if (idle && !_pending.empty()) _open_next_batch();
 }
 
 bool NoteManager::_last_batch_shown() const {
@@ -134,11 +154,7 @@ void NoteManager::_open_next_batch() {
     while (opened < LOAD_BATCH && !_pending.empty()) {
         const Note note = std::move(_pending.front());
         _pending.pop_front();
-        const bool to_show = _shown_left > 0;
-        if (to_show) --_shown_left;
-        // A search may have opened it already.
-        if (windows.contains(note.id.value_or(-1))) continue;
-        _last_batch << _open_window(note, _show_pending && to_show);
+        _last_batch << _open_window(note, _show_pending);
         ++opened;
     }
     _since_last_batch.start();
@@ -238,7 +254,10 @@ QList<StickyNote*> NoteManager::import_notes(const std::vector<ImportedNote>& re
 }
 
 std::size_t NoteManager::import_notes_unopened(const std::vector<ImportedNote>& records) {
-    const std::size_t stored = _store_imported(records, false).size();
+    const std::vector<qint64> ids = _store_imported(records, false);
+    // New ids are above every stored one, so the list stays ascending.
+    _unopened.insert(_unopened.end(), ids.begin(), ids.end());
+    const std::size_t stored = ids.size();
     logger->info("Imported {} notes", stored);
     if (stored > 0) Q_EMIT notes_changed();
     return stored;
@@ -263,7 +282,12 @@ void NoteManager::delete_window(StickyNote* window) {
 StickyNote* NoteManager::window_for(qint64 id) {
     if (StickyNote* window = windows.value(id)) return window;
     const std::optional<Note> note = database.get_note(id);
-    return note ? _open_window(*note, true) : nullptr;
+    if (!note) return nullptr;
+    // A note still waiting for its window opens now, and once.
+    std::erase_if(_pending, [id](const Note& waiting) { return waiting.id == id; });
+    const auto unopened = std::lower_bound(_unopened.begin(), _unopened.end(), id);
+    if (unopened != _unopened.end() && *unopened == id) _unopened.erase(unopened);
+    return _open_window(*note, true);
 }
 
 bool NoteManager::any_visible() const {
@@ -289,7 +313,11 @@ void NoteManager::_raise_window(StickyNote* window) {
 void NoteManager::show_one() {
     _show_pending = false;
     const std::vector<StickyNote*>& all = windows.list();
-    if (all.empty()) return;
+    if (all.empty()) {
+        // Notes imported without windows are the only ones left.
+        if (!_unopened.empty()) _raise_window(window_for(_unopened.front()));
+        return;
+    }
     std::vector<StickyNote*> visible;
     std::copy_if(all.begin(), all.end(), std::back_inserter(visible),
                  [](StickyNote* window) { return window->isVisible(); });
@@ -312,9 +340,7 @@ void NoteManager::hide_all() {
     _visible_before_hide = _visible_ids();
     // Notes still to open come back with the others at the next "show all".
     if (_show_pending) {
-        for (std::size_t index = 0; index < _shown_left; ++index) {
-            _visible_before_hide << _pending[index].id.value_or(-1);
-        }
+        for (const Note& note : _pending) _visible_before_hide << note.id.value_or(-1);
     }
     _show_pending = false;
     for (StickyNote* window : windows.list()) window->hide();
@@ -325,20 +351,20 @@ void NoteManager::show_all() {
     for (qint64 id : std::as_const(_visible_before_hide)) {
         if (StickyNote* window = windows.value(id)) targets << window;
     }
-    if (targets.isEmpty())
-        targets = QList<StickyNote*>(windows.list().begin(), windows.list().end());
+    _visible_before_hide.clear();
+    _show_pending = true;
+    const bool everything = targets.isEmpty();
+    if (everything) targets = QList<StickyNote*>(windows.list().begin(), windows.list().end());
     for (StickyNote* window : targets) {
         window->show();
         window->raise();
     }
-    _visible_before_hide.clear();
-    _show_pending = true;
+    if (everything) _open_unopened();
     if (!targets.isEmpty()) targets.first()->activateWindow();
 }
 
 void NoteManager::close_all() {
     _pending.clear();
-    _shown_left = 0;
     const std::vector<StickyNote*> snapshot = windows.list();
     for (StickyNote* window : snapshot) window->close_saved();
 }

@@ -71,26 +71,30 @@ public:
     // that the display server's queue never holds more than a batch in front of the tray menu.
     static constexpr int LOAD_WAIT_MS = 1000;
     // More notes than any screen can hold are of no use stacked on the desktop: at start the
-    // newest this many are shown, the older ones open hidden (no window on the screen, no
-    // memory in the display server), to be found by search and "show one".
+    // newest this many are shown, the older ones stay in the store without a window (a hidden
+    // note window alone takes about 200 KB), to be opened by search or by "show all".
     static constexpr std::size_t MAX_SHOWN_AT_START = 1000;
     std::size_t shown_at_start_limit = MAX_SHOWN_AT_START;
 
-    // Opens a window for every stored note, shown up to `shown_at_start_limit` (the newest
-    // first): the first batch at once, the rest a batch per turn of the event loop. Returns
-    // the number of stored notes.
+    // Opens a shown window for every stored note up to `shown_at_start_limit` (the newest):
+    // the first batch at once, the rest a batch per turn of the event loop; older notes stay
+    // without a window. Returns the number of stored notes.
     std::size_t load_all();
     // Whether stored notes are still waiting for their windows.
     bool loading() const { return !_pending.empty(); }
+    // The stored notes: those with a window, those waiting for one and those left without.
+    std::size_t stored_count() const;
     StickyNote* create_note();
     // Stores the records in one transaction and opens a shown window for each stored note.
     QList<StickyNote*> import_notes(const std::vector<ImportedNote>& records);
-    // Stores the records in one transaction without opening windows (search and the next start
-    // show them); returns how many were stored.
+    // Stores the records in one transaction without opening windows (search, "show all" and
+    // the next start show them); returns how many were stored.
     std::size_t import_notes_unopened(const std::vector<ImportedNote>& records);
     void delete_window(StickyNote* window);
     void show_one();
     void hide_all();
+    // Shows the notes hidden by hide_all, or, without one before, every note, opening the
+    // windows of the notes that have none.
     void show_all();
     // Closes every window without writing it again: the caller has just saved them all.
     void close_all();
@@ -105,6 +109,8 @@ Q_SIGNALS:
 private:
     StickyNote* _open_window(const Note& note, bool show);
     void _open_next_batch();
+    // Hands the notes without a window to the batches that open them.
+    void _open_unopened();
     // Whether the display has shown every window of the last batch that was to be shown.
     bool _last_batch_shown() const;
     QList<qint64> _visible_ids() const;
@@ -126,9 +132,9 @@ private:
     // Stored notes whose windows are still to open, and whether they open shown: a user who
     // hides the notes or steps through them while they open keeps the rest hidden.
     std::deque<Note> _pending;
-    // How many notes at the front of `_pending` open shown.
-    std::size_t _shown_left = 0;
     bool _show_pending = true;
+    // Ids of stored notes left without a window, ascending.
+    std::vector<qint64> _unopened;
     QList<QPointer<StickyNote>> _last_batch;
     QElapsedTimer _since_last_batch;
 };

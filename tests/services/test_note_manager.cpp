@@ -145,21 +145,27 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 3);
     }
 
-    void beyond_the_start_limit_the_newest_notes_show_first_and_the_rest_open_hidden() {
+    void beyond_the_start_limit_the_newest_notes_show_and_the_rest_wait_for_show_all() {
         store(MANY);
         manager().shown_at_start_limit = 5;
-        manager().load_all();
+        QCOMPARE(manager().load_all(), std::size_t(MANY));
         const QList<qint64> newest{MANY - 4, MANY - 3, MANY - 2, MANY - 1, MANY};
-        // The newest are on the screen with the first batch.
+        // The newest are on the screen with the first batch; the older ones get no window,
+        // yet they count, and a search opens one.
         QCOMPARE(visible(), newest);
+        QVERIFY(!manager().loading());
+        QCOMPARE(ids(), newest);
+        QCOMPARE(manager().stored_count(), std::size_t(MANY));
+        QVERIFY(manager().window_for(1) != nullptr);
+        QCOMPARE(manager().stored_count(), std::size_t(MANY));
+        manager().show_one();
+        QCOMPARE(visible(), QList<qint64>{1});
+        // The user's own "show all" opens and shows every note, each once.
+        manager().show_all();
         QTRY_VERIFY(!manager().loading());
         QCOMPARE(ids().size(), MANY);
-        QCOMPARE(visible(), newest);
-        manager().show_one();
-        QCOMPARE(visible(), QList<qint64>{newest.first()});
-        // The user's own "show all" shows every note.
-        manager().show_all();
         QCOMPARE(visible(), ids());
+        QCOMPARE(manager().stored_count(), std::size_t(MANY));
     }
 
     void notes_made_or_opened_while_loading_keep_the_id_order_and_open_once() {
@@ -324,6 +330,7 @@ private Q_SLOTS:
         QCOMPARE(stored, std::size_t(3));
         QCOMPARE(changed.size(), 1);
         QCOMPARE(manager().windows.size(), std::size_t(1));
+        QCOMPARE(manager().stored_count(), std::size_t(4));
         QVERIFY(log.contains("Imported 3 notes"));
         const auto notes = _fixture->database->get_all_notes();
         QCOMPARE(notes.size(), std::size_t(4));
@@ -331,6 +338,15 @@ private Q_SLOTS:
         QVERIFY(place(notes[1]) != place(notes[0]));
         QCOMPARE(place(notes[2]), QPoint(300, 200));
         QCOMPARE(place(notes[3]), place(notes[1]));
+    }
+
+    void show_one_opens_a_note_without_window_when_no_window_is_left() {
+        manager().import_notes_unopened(
+            {{note_with({{"content", "a"}}), false}, {note_with({{"content", "b"}}), false}});
+        QVERIFY(manager().windows.empty());
+        manager().show_one();
+        QCOMPARE(visible(), QList<qint64>{1});
+        QCOMPARE(manager().stored_count(), std::size_t(2));
     }
 
     void import_skips_a_refused_record() {
