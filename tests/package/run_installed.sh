@@ -60,10 +60,10 @@ data="$HOME/AppData/Local/Pinvora"
 # Started by name, as the desktop entry's Exec does.
 pinvora >"$work/pinvora.out" 2>&1 & program=$!; pids+=("$program")
 wait_for 20 notes_at_least 1 || fail "the installed program showed no note"
-# A note window carries the icon file's sizes only when the program found it; without it Qt
-# gives the window its own 48 × 48 default.
+# A note window carries the icon file's small sizes only when the program found it; without it
+# Qt gives the window its own 48 × 48 default.
 note=$(note_windows | head -1)
-xprop -id "$note" _NET_WM_ICON | grep -q "Icon (64 x 64)" ||
+xprop -id "$note" _NET_WM_ICON | grep -q "Icon (32 x 32)" ||
   fail "the installed program did not find its icon file"
 
 # "+ Новая заметка", the first entry of the tray menu.
