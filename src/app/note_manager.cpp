@@ -134,6 +134,20 @@ void NoteManager::_open_unopened() {
     if (idle && !_pending.empty()) _open_next_batch();
 }
 
+void NoteManager::_raise_first_unopened() {
+    // The tray's click lands here directly: a store that cannot be read is logged, not thrown.
+    run_logged(*logger, "Failed to open a note", [this] {
+        while (!_unopened.empty()) {
+            if (StickyNote* window = window_for(_unopened.front())) {
+                _raise_window(window);
+                return;
+            }
+            // Another program deleted it meanwhile.
+            _unopened.erase(_unopened.begin());
+        }
+    });
+}
+
 bool NoteManager::_last_batch_shown() const {
     return std::all_of(
         _last_batch.begin(), _last_batch.end(), [](const QPointer<StickyNote>& window) {
@@ -314,8 +328,7 @@ void NoteManager::show_one() {
     _show_pending = false;
     const std::vector<StickyNote*>& all = windows.list();
     if (all.empty()) {
-        // Notes imported without windows are the only ones left.
-        if (!_unopened.empty()) _raise_window(window_for(_unopened.front()));
+        _raise_first_unopened();
         return;
     }
     std::vector<StickyNote*> visible;

@@ -111,6 +111,8 @@ private:
     void _open_next_batch();
     // Hands the notes without a window to the batches that open them.
     void _open_unopened();
+    // When no window is left: opens, shows and activates the oldest note without one.
+    void _raise_first_unopened();
     // Whether the display has shown every window of the last batch that was to be shown.
     bool _last_batch_shown() const;
     QList<qint64> _visible_ids() const;

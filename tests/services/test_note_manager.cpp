@@ -344,9 +344,12 @@ private Q_SLOTS:
         manager().import_notes_unopened(
             {{note_with({{"content", "a"}}), false}, {note_with({{"content", "b"}}), false}});
         QVERIFY(manager().windows.empty());
+        // Another program deleted the oldest meanwhile: the next one comes forward.
+        SQLite::Database(_fixture->database->path().toStdString(), SQLite::OPEN_READWRITE)
+            .exec("DELETE FROM notes WHERE id = 1");
         manager().show_one();
-        QCOMPARE(visible(), QList<qint64>{1});
-        QCOMPARE(manager().stored_count(), std::size_t(2));
+        QCOMPARE(visible(), QList<qint64>{2});
+        QCOMPARE(manager().stored_count(), std::size_t(1));
     }
 
     void import_skips_a_refused_record() {
