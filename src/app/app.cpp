@@ -149,7 +149,14 @@ void App::_hide_all_and_refresh() {
 
 void App::_toggle_all_notes_visibility() {
     if (!manager.any_visible()) {
-        manager.show_all();
+        const std::size_t left = manager.show_all();
+        if (left > 0) {
+            _notify(QStringLiteral("Показать все"),
+                    QStringLiteral("Не показано заметок: %1\n"
+                                   "Их слишком много, чтобы открыть все сразу: найдите нужные "
+                                   "через поиск.")
+                        .arg(left));
+        }
     } else {
         manager.hide_all();
     }

@@ -106,7 +106,7 @@ void NoteManager::_recheck_visible_notes() {
 std::size_t NoteManager::load_all() {
     std::vector<Note> notes = database.get_all_notes();
     // The newest open, in id order, so the newest lie on top.
-    const auto shown = static_cast<std::ptrdiff_t>(std::min(notes.size(), shown_at_start_limit));
+    const auto shown = static_cast<std::ptrdiff_t>(std::min(notes.size(), opened_at_once_limit));
     const auto first_shown = notes.end() - shown;
     _unopened.clear();
     for (auto note = notes.begin(); note != first_shown; ++note) {
@@ -123,14 +123,19 @@ std::size_t NoteManager::stored_count() const {
 }
 
 void NoteManager::_open_unopened() {
-    if (_unopened.empty()) return;
+    const std::size_t opened = windows.size() + _pending.size();
+    const std::size_t room = opened < opened_at_once_limit ? opened_at_once_limit - opened : 0;
+    if (_unopened.empty() || room == 0) return;
+    // The ids are in ascending order: the newest are at the end.
+    const auto first =
+        _unopened.end() - static_cast<std::ptrdiff_t>(std::min(room, _unopened.size()));
     const bool idle = _pending.empty();
     for (Note& note : database.get_all_notes()) {
-        if (std::binary_search(_unopened.begin(), _unopened.end(), note.id.value_or(-1))) {
+        if (std::binary_search(first, _unopened.end(), note.id.value_or(-1))) {
             _pending.push_back(std::move(note));
         }
     }
-    _unopened.clear();
+    _unopened.erase(first, _unopened.end());
     if (idle && !_pending.empty()) _open_next_batch();
 }
 
@@ -359,7 +364,7 @@ void NoteManager::hide_all() {
     for (StickyNote* window : windows.list()) window->hide();
 }
 
-void NoteManager::show_all() {
+std::size_t NoteManager::show_all() {
     QList<StickyNote*> targets;
     for (qint64 id : std::as_const(_visible_before_hide)) {
         if (StickyNote* window = windows.value(id)) targets << window;
@@ -374,6 +379,7 @@ void NoteManager::show_all() {
     }
     if (everything) _open_unopened();
     if (!targets.isEmpty()) targets.first()->activateWindow();
+    return everything ? _unopened.size() : 0;
 }
 
 void NoteManager::close_all() {

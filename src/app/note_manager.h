@@ -70,13 +70,14 @@ public:
     // The next batch waits until the display has shown the last one (at most this long), so
     // that the display server's queue never holds more than a batch in front of the tray menu.
     static constexpr int LOAD_WAIT_MS = 1000;
-    // More notes than any screen can hold are of no use stacked on the desktop: at start the
-    // newest this many are shown, the older ones stay in the store without a window (a hidden
-    // note window alone takes about 200 KB), to be opened by search or by "show all".
-    static constexpr std::size_t MAX_SHOWN_AT_START = 1000;
-    std::size_t shown_at_start_limit = MAX_SHOWN_AT_START;
+    // More notes than any screen can hold are of no use stacked on the desktop, and a shown
+    // note costs about 0.75 MB between the program and the display server: the start and
+    // "show all" open windows for the newest notes up to this many in all; the older ones stay
+    // in the store without a window, for search and "show one" to open one at a time.
+    static constexpr std::size_t MAX_OPENED_AT_ONCE = 1000;
+    std::size_t opened_at_once_limit = MAX_OPENED_AT_ONCE;
 
-    // Opens a shown window for every stored note up to `shown_at_start_limit` (the newest):
+    // Opens a shown window for every stored note up to `opened_at_once_limit` (the newest):
     // the first batch at once, the rest a batch per turn of the event loop; older notes stay
     // without a window. Returns the number of stored notes.
     std::size_t load_all();
@@ -93,9 +94,11 @@ public:
     void delete_window(StickyNote* window);
     void show_one();
     void hide_all();
-    // Shows the notes hidden by hide_all, or, without one before, every note, opening the
-    // windows of the notes that have none.
-    void show_all();
+    // Shows the notes hidden by hide_all, or, without one before, every note, opening windows
+    // for the newest notes that have none while the windows stay within
+    // `opened_at_once_limit`. Returns how many stored notes showing every note left without a
+    // window (0 when it brought back what hide_all hid).
+    std::size_t show_all();
     // Closes every window without writing it again: the caller has just saved them all.
     void close_all();
     // The window of a stored note, opened (and shown) when the manager has none yet; null when
@@ -109,7 +112,8 @@ Q_SIGNALS:
 private:
     StickyNote* _open_window(const Note& note, bool show);
     void _open_next_batch();
-    // Hands the notes without a window to the batches that open them.
+    // Hands the newest notes without a window to the batches that open them, as many as
+    // `opened_at_once_limit` leaves room for.
     void _open_unopened();
     // When no window is left: opens, shows and activates the oldest note without one.
     void _raise_first_unopened();

@@ -229,6 +229,25 @@ private Q_SLOTS:
         QVERIFY(app().manager.window_for(last) != nullptr);
     }
 
+    // "Show all" opens windows for the newest notes while there is room, and says where the
+    // rest are.
+    void show_all_beyond_the_limit_says_where_the_rest_are() {
+        app().start();
+        const std::size_t count = IMPORT_SHOWN_LIMIT + 1;
+        app().manager.import_notes_unopened(std::vector<ImportedNote>(count));
+        app().manager.opened_at_once_limit = 3;
+        app().manager.windows.list().front()->hide();
+        dialogs::DialogScript script;
+        app()._toggle_all_notes_visibility();
+        QTRY_VERIFY(!app().manager.loading());
+        QCOMPARE(app().manager.windows.size(), size_t(3));
+        QCOMPARE(script.boxes.last().title, QString("Показать все"));
+        QCOMPARE(script.boxes.last().text,
+                 QString("Не показано заметок: %1\nИх слишком много, чтобы открыть все сразу: "
+                         "найдите нужные через поиск.")
+                     .arg(count - 2));
+    }
+
     void a_file_that_is_no_export_is_rejected() {
         app().start();
         QFile other(file("other.json"));

@@ -145,9 +145,9 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 3);
     }
 
-    void beyond_the_start_limit_the_newest_notes_show_and_the_rest_wait_for_show_all() {
+    void beyond_the_limit_only_the_newest_notes_get_windows() {
         store(MANY);
-        manager().shown_at_start_limit = 5;
+        manager().opened_at_once_limit = 5;
         QCOMPARE(manager().load_all(), std::size_t(MANY));
         const QList<qint64> newest{MANY - 4, MANY - 3, MANY - 2, MANY - 1, MANY};
         // The newest are on the screen with the first batch; the older ones get no window,
@@ -160,12 +160,19 @@ private Q_SLOTS:
         QCOMPARE(manager().stored_count(), std::size_t(MANY));
         manager().show_one();
         QCOMPARE(visible(), QList<qint64>{1});
-        // The user's own "show all" opens and shows every note, each once.
-        manager().show_all();
+        // "Show all" shows every window and opens the newest of the rest while there is room.
+        manager().opened_at_once_limit = 8;
+        QCOMPARE(manager().show_all(), std::size_t(MANY - 8));
         QTRY_VERIFY(!manager().loading());
-        QCOMPARE(ids().size(), MANY);
+        QCOMPARE(ids(), QList<qint64>({1, MANY - 6, MANY - 5}) + newest);
         QCOMPARE(visible(), ids());
         QCOMPARE(manager().stored_count(), std::size_t(MANY));
+        // At the limit it opens none, and brings back a hidden set without counting the rest.
+        QCOMPARE(manager().show_all(), std::size_t(MANY - 8));
+        QCOMPARE(ids().size(), 8);
+        manager().hide_all();
+        QCOMPARE(manager().show_all(), std::size_t(0));
+        QCOMPARE(visible(), ids());
     }
 
     void notes_made_or_opened_while_loading_keep_the_id_order_and_open_once() {
