@@ -9,8 +9,10 @@
 #   x+       the X server's growth (its USS after minus before)
 #   total    uss + shm + x+
 #   cpu      the program's and the X server's CPU time
-# Xpad and Pinvora take turns at 50 and 200 notes, ROUNDS times (default 1); then Pinvora alone
-# at 1,000 notes, and at 10,000 the time until the tray menu opens on a right click and until a
+# Xpad and Pinvora take turns at 50 and 200 notes, ROUNDS times (default 1), each followed by
+# bare-qt: the same number of windows made the way a note is made and nothing else of the
+# program (bench/bare_windows), the floor under what a Qt note window costs here; then Pinvora
+# and bare-qt at 1,000 notes, and at 10,000 the time until the tray menu opens on a right click and until a
 # SIGTERM sent one second after the start has ended the program.
 # Usage: bench/startup_vs_xpad.sh [ROUNDS]
 #   PINVORA_OLD=/path/to/pinvora adds another build's rows (the old path) beside the new ones.
@@ -41,6 +43,10 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPINVORA_BUILD
   -DPINVORA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target pinvora >/dev/null
 pinvora="$build/src/pinvora"
+bare_build="$root/build/bare-windows"
+cmake -S "$root/bench/bare_windows" -B "$bare_build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$bare_build" >/dev/null
+bare_windows="$bare_build/bare_windows"
 old_pinvora=${PINVORA_OLD:-}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pinvora-startup.XXXXXX")
@@ -159,9 +165,9 @@ make_xpad_profile() {  # make_xpad_profile FOLDER COUNT
 }
 
 # --- One measured start -----------------------------------------------------------------------
-# measure NAME CLASS COUNT PROFILE COMMAND...: prints one row.
+# measure NAME COUNT PROFILE COMMAND...: prints one row.
 measure() {
-  local name=$1 class=$2 count=$3 profile=$4; shift 4
+  local name=$1 count=$2 profile=$3; shift 3
   start_session
   local x_before x_cpu_before start ready now n=0 settled others
   others=$(managed)
@@ -203,27 +209,30 @@ header() {
 
 echo "Machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo), $(. /etc/os-release && echo "$PRETTY_NAME"); screen $SCREEN, openbox, trayer, no compositor"
 make_pinvora_template
+new_profile "$work/bare"
 
 header
 for count in 50 200; do
   make_xpad_profile "$work/xpad-$count" "$count"
   make_pinvora_profile "$work/pinvora-$count" "$count"
   for ((round = 1; round <= rounds; round++)); do
-    measure xpad xpad "$count" "$work/xpad-$count" xpad
-    measure pinvora pinvora "$count" "$work/pinvora-$count" "$pinvora"
+    measure xpad "$count" "$work/xpad-$count" xpad
+    measure pinvora "$count" "$work/pinvora-$count" "$pinvora"
     if [ -n "$old_pinvora" ]; then
       make_pinvora_profile "$work/pinvora-$count" "$count"
-      measure pinvora-old pinvora "$count" "$work/pinvora-$count" "$old_pinvora"
+      measure pinvora-old "$count" "$work/pinvora-$count" "$old_pinvora"
     fi
     make_pinvora_profile "$work/pinvora-$count" "$count"
+    measure bare-qt "$count" "$work/bare" "$bare_windows" "$count"
   done
 done
 
 echo
-echo "Pinvora alone (target: 1,000 notes shown in <= 5 s with <= 1 GB in all)"
+echo "Pinvora and bare-qt (target: 1,000 notes shown in <= 5 s with <= 1 GB in all)"
 header
 make_pinvora_profile "$work/pinvora-1000" 1000
-measure pinvora pinvora 1000 "$work/pinvora-1000" "$pinvora"
+measure pinvora 1000 "$work/pinvora-1000" "$pinvora"
+measure bare-qt 1000 "$work/bare" "$bare_windows" 1000
 
 echo
 echo "Pinvora with 10,000 notes (target: tray and SIGTERM answered within 1 s of the start)"
