@@ -4,10 +4,14 @@
 # holding the same notes (190 × 212 pixels, one line of text, the same places), and prints:
 #   ms       the time from the start until the window manager has mapped every note window
 #   uss      the program's private memory (USS, /proc/PID/smaps_rollup) once all are shown
+#   own      the part of it the program wrote (Private_Dirty): the USS also holds the pages of
+#            shared libraries that no other process has mapped at that moment, 20 to 40 MB that
+#            come and go with whatever else runs (Xvfb's own USS drops by 36 MB once Xpad loads
+#            the same GL libraries), so the sums below count written memory only
 #   shm      the shared-memory images the program draws into for the X server (memfd and
 #            SysV segments: shared by both, so neither side's USS counts them)
-#   x+       the X server's growth (its USS after minus before)
-#   total    uss + shm + x+
+#   x+       the X server's growth (its Private_Dirty after minus before)
+#   total    own + shm + x+
 #   cpu      the program's and the X server's CPU time
 # Xpad and Pinvora take turns at 50 and 200 notes, ROUNDS times (default 1), each followed by
 # bare-qt: the same number of windows made the way a note is made and nothing else of the
@@ -94,6 +98,7 @@ end_program() {
   program_pid=""
 }
 uss_kb() { awk '/^Private_(Clean|Dirty|Hugetlb):/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"; }
+written_kb() { awk '/^Private_(Dirty|Hugetlb):/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"; }
 cpu_ms() { awk -v tck="$clock_ticks" '{ print int(($14 + $15) * 1000 / tck) }' "/proc/$1/stat"; }
 # Resident shared-memory images of process $1: its memfd and SysV mappings.
 shm_kb() {
@@ -171,7 +176,7 @@ measure() {
   start_session
   local x_before x_cpu_before start ready now n=0 settled others
   others=$(managed)
-  x_before=$(uss_kb "$xvfb_pid")
+  x_before=$(written_kb "$xvfb_pid")
   x_cpu_before=$(cpu_ms "$xvfb_pid")
   start=$(now_ms)
   run_in_profile "$profile" "$@"
@@ -186,10 +191,11 @@ measure() {
   # Memory once the windows have painted.
   sleep 1
   settled=$(($(managed) - others))
-  local uss shm x_after cpu x_cpu
+  local uss own shm x_after cpu x_cpu
   uss=$(uss_kb "$program_pid")
+  own=$(written_kb "$program_pid")
   shm=$(shm_kb "$program_pid")
-  x_after=$(uss_kb "$xvfb_pid")
+  x_after=$(written_kb "$xvfb_pid")
   cpu=$(cpu_ms "$program_pid")
   x_cpu=$(($(cpu_ms "$xvfb_pid") - x_cpu_before))
   end_program
@@ -197,14 +203,14 @@ measure() {
   local grown=$((x_after - x_before))
   local status=""
   [ "$n" -ge "$count" ] || status="  (only $n of $count after ${LIMIT_S} s)"
-  printf '%-12s %6d %8d %9s %8s %8s %9s %9d %9d  %s\n' "$name" "$count" "$ready" \
-    "$(mb "$uss")" "$(mb "$shm")" "$(mb "$grown")" "$(mb $((uss + shm + grown)))" "$cpu" \
-    "$x_cpu" "${settled}${status}"
+  printf '%-12s %6d %8d %8s %8s %8s %8s %9s %9d %9d  %s\n' "$name" "$count" "$ready" \
+    "$(mb "$uss")" "$(mb "$own")" "$(mb "$shm")" "$(mb "$grown")" \
+    "$(mb $((own + shm + grown)))" "$cpu" "$x_cpu" "${settled}${status}"
 }
 
 header() {
-  printf '%-12s %6s %8s %9s %8s %8s %9s %9s %9s  %s\n' program notes ms "uss MB" "shm MB" \
-    "x+ MB" "total MB" "cpu ms" "X cpu ms" "shown"
+  printf '%-12s %6s %8s %8s %8s %8s %8s %9s %9s %9s  %s\n' program notes ms "uss MB" "own MB" \
+    "shm MB" "x+ MB" "total MB" "cpu ms" "X cpu ms" "shown"
 }
 
 echo "Machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo), $(. /etc/os-release && echo "$PRETTY_NAME"); screen $SCREEN, openbox, trayer, no compositor"
@@ -268,10 +274,10 @@ start_session
 run_in_profile "$work/pinvora-10000" "$pinvora"
 sleep 1
 windows=$(shown pinvora)
-uss=$(uss_kb "$program_pid")
+own=$(written_kb "$program_pid")
 end_program
 stop_session
-echo "SIGTERM one second after the start ($windows windows shown, program $(mb "$uss") MB): ended after $ended ms"
+echo "SIGTERM one second after the start ($windows windows shown, program $(mb "$own") MB): ended after $ended ms"
 
 # All 10,000 opened (the newest 1,000 shown, the rest hidden): time until the program logs it,
 # and the memory then.
@@ -279,7 +285,7 @@ make_pinvora_profile "$work/pinvora-10000" 10000
 log="$work/pinvora-10000/home/AppData/Local/Pinvora/logs/pinvora.log"
 : >"$log"
 start_session
-x_before=$(uss_kb "$xvfb_pid")
+x_before=$(written_kb "$xvfb_pid")
 start=$(now_ms)
 run_in_profile "$work/pinvora-10000" "$pinvora"
 until grep -q "Stored notes opened" "$log" 2>/dev/null; do
@@ -288,10 +294,10 @@ until grep -q "Stored notes opened" "$log" 2>/dev/null; do
 done
 opened=$(($(now_ms) - start))
 sleep 1
-uss=$(uss_kb "$program_pid")
+own=$(written_kb "$program_pid")
 shm=$(shm_kb "$program_pid")
-grown=$(($(uss_kb "$xvfb_pid") - x_before))
+grown=$(($(written_kb "$xvfb_pid") - x_before))
 windows=$(shown pinvora)
 end_program
 stop_session
-echo "all 10,000 opened after $opened ms ($windows shown): program $(mb "$uss") MB + shm $(mb "$shm") MB + X server $(mb "$grown") MB = $(mb $((uss + shm + grown))) MB; SIGTERM then ended it after $ended ms"
+echo "all 10,000 opened after $opened ms ($windows shown): program $(mb "$own") MB + shm $(mb "$shm") MB + X server $(mb "$grown") MB = $(mb $((own + shm + grown))) MB; SIGTERM then ended it after $ended ms"
