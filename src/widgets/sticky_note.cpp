@@ -19,6 +19,7 @@
 #include "services/settings.h"
 #include "widgets/app_icon.h"
 #include "widgets/dialogs.h"
+#include "widgets/screen_colormap.h"
 #include "widgets/search_window.h"
 #include "widgets/toolbar.h"
 
@@ -186,7 +187,7 @@ StickyNote::StickyNote(Note record, NoteStore& note_store, Settings* shared_sett
     // A note takes the focus when it is activated, never by appearing: notes restored at the
     // start leave the focus where the user has it. Under X each focus change between windows
     // of two colour maps also makes the server visit every window on the display, which at a
-    // thousand notes was most of the start.
+    // thousand notes was most of the start (see also use_screen_colormap).
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
@@ -431,6 +432,11 @@ void StickyNote::paintEvent(QPaintEvent*) {
     painter.fillPath(body, background);
     painter.setPen(QPen(background.darker(120), 1));
     painter.drawPath(body);
+}
+
+bool StickyNote::event(QEvent* event) {
+    if (event->type() == QEvent::WinIdChange) use_screen_colormap(this);
+    return QWidget::event(event);
 }
 
 void StickyNote::showEvent(QShowEvent* event) {

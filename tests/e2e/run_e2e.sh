@@ -37,6 +37,11 @@ wait_for 20 xdotool search --onlyvisible --class pinvora || fail "the program sh
 wait_for 10 notes_at_least 1 || true
 note=$(note_windows | head -1)
 [ -n "$note" ] || fail "no note window appeared"
+# A note shares the screen's colour map: with one of its own, every focus change between it
+# and another window makes the X server visit every window on the display.
+colormap_of() { xwininfo "$@" | awk '/Colormap:/ { print $2 }'; }
+[ "$(colormap_of -id "$note")" = "$(colormap_of -root)" ] ||
+  fail "the note has a colour map of its own: $(colormap_of -id "$note")"
 
 # Type into the first note once it has the focus; the autosave alone must bring the text to
 # the database. Conditions are awaited rather than slept on, so a loaded machine only slows it.
