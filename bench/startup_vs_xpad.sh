@@ -255,10 +255,13 @@ until [ -n "$icon" ]; do
 done
 embedded=$(($(now_ms) - start))
 xdotool mousemove --window "$icon" 11 11 click 3
-# The menu: a window of the program that is neither a note nor the tray icon.
+# The menu: a window of the program that is neither a note nor the tray icon. It is a child of
+# the root window, so the search stays there: a walk through every window (openbox's frames
+# included) kept the X server so busy that the menu showed 600 ms later at 10,000 notes.
 menu=""
 until [ -n "$menu" ]; do
-  menu=$({ xdotool search --onlyvisible --class pinvora getwindowgeometry %@ 2>/dev/null || true; } |
+  menu=$({ xdotool search --maxdepth 1 --onlyvisible --class pinvora getwindowgeometry %@ \
+    2>/dev/null || true; } |
     awk -v note="${NOTE_W}x${NOTE_H}" '/^Window/ { id = $2 }
       /Geometry:/ && $2 != note && $2 != "22x22" { print id; exit }')
   [ $(($(now_ms) - start)) -lt $((LIMIT_S * 1000)) ] || break
