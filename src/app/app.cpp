@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <type_traits>
 
+#include "common/note_document.h"
 #include "common/text.h"
 #include "logging_config.h"
 #include "platform/termination_signals.h"
@@ -47,8 +48,38 @@ void App::start() {
         _notify(QStringLiteral("Сохранение"), QStringLiteral("Заметки снова сохраняются."));
     });
     if (!database.backup_problem().isEmpty()) _warn(database.backup_problem());
+    _watch_how_notes_show();
     if (manager.load_all() == 0) manager.create_note();
     _prepare_search_when_idle();
+}
+
+void App::_watch_how_notes_show() {
+    set_rich_text_allowed(!start_mark.left_by_last_start());
+    if (start_mark.left_by_last_start()) {
+        logger->warn("The last start ended while opening the notes: all notes shown as plain text");
+        _warn(
+            QStringLiteral("Прошлый запуск прервался, когда открывались заметки. Сейчас все "
+                           "заметки показаны без оформления; сохранённые заметки не изменены, "
+                           "а при следующем запуске оформление вернётся."));
+        _told_text_only = true;
+    }
+    start_mark.set();
+    connect(&manager, &NoteManager::note_shown_as_text, this, [this] {
+        if (_told_text_only) return;
+        _told_text_only = true;
+        _warn(
+            QStringLiteral("Оформление некоторых заметок слишком сложно, чтобы его показать: у "
+                           "них виден только текст. Сохранённые заметки не изменятся, пока вы "
+                           "их не правите."));
+    });
+    connect(&manager, &NoteManager::notes_opened, this, [this] {
+        _notes_opened = true;
+        _clear_start_mark_when_through();
+    });
+}
+
+void App::_clear_start_mark_when_through() {
+    if (_notes_opened && _search_prepared) start_mark.clear();
 }
 
 void App::_listen_for_termination_signals() {
@@ -204,6 +235,8 @@ void App::_end(bool may_ask) {
         logger->error("Quitting with {} notes not saved: {}", unsaved, manager.save_status.cause());
     }
     manager.close_all();
+    // An orderly end: the next start has no reason to distrust the notes.
+    start_mark.clear();
     database.close();
     if (tray) tray->hide();
     // Notes left unsaved are a failure, also for whoever started the program.

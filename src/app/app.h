@@ -13,6 +13,7 @@
 #include "services/hotkeys.h"
 #include "services/search_cache.h"
 #include "services/settings.h"
+#include "services/start_mark.h"
 
 class QAction;
 class QApplication;
@@ -47,6 +48,8 @@ public:
     Database database;
     // The search's copy of the stored notes' texts, prepared after the start.
     StoredTexts search_texts{database};
+    // Stands while this start opens the notes and prepares them for the search.
+    StartMark start_mark{database.path()};
     NoteManager manager;
     std::unique_ptr<QSystemTrayIcon> tray;
     GlobalHotkeys hotkeys;
@@ -75,6 +78,11 @@ private:
     // Runs a tray command; a failure is logged and shown instead of reaching the event loop.
     void _run_command(const QString& name, const std::function<void()>& command);
     void _listen_for_termination_signals();
+    // What the start tells about how the notes are shown: all as plain text after a start that
+    // crashed, or some whose markup goes past the limits.
+    void _watch_how_notes_show();
+    // Takes the start mark away once the notes are open and prepared for the search.
+    void _clear_start_mark_when_through();
 
     // Hotkey binding.
     bool _add_app_shortcut(const QString& action, const QString& shortcut,
@@ -122,4 +130,7 @@ private:
     int _exit_code = 0;
     // The user has been told that the system offers no global hotkeys.
     bool _told_hotkeys_unsupported = false;
+    bool _told_text_only = false;
+    bool _notes_opened = false;
+    bool _search_prepared = false;
 };

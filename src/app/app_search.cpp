@@ -17,7 +17,15 @@ constexpr int PREPARE_SEARCH_DELAY_MS = 2000;
 void App::_prepare_search_when_idle() {
     QTimer::singleShot(PREPARE_SEARCH_DELAY_MS, this, [this] {
         if (_quitting) return;
-        run_logged(*logger, "Failed to prepare the search", [this] { search_texts.prepare(); });
+        run_logged(*logger, "Failed to prepare the search", [this] {
+            // The preparation reads every note's markup too: the start is through after it.
+            search_texts.prepare([this] {
+                QMetaObject::invokeMethod(this, [this] {
+                    _search_prepared = true;
+                    _clear_start_mark_when_through();
+                });
+            });
+        });
     });
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "common/text.h"
+#include "database/failure_text.h"
 #include "logging_config.h"
 #include "services/transfer.h"
 #include "widgets/dialogs.h"
@@ -53,7 +54,7 @@ void App::_export_text(const QString& caption, const QString& extension, const Q
         log_exception(*logger, "Failed to export notes to " + path.toStdString(), error);
         dialogs::warn(
             nullptr, EXPORT_TITLE,
-            QStringLiteral("Не удалось сохранить файл:\n%1").arg(from_utf8(error.what())));
+            QStringLiteral("Не удалось сохранить файл:\n%1").arg(describe_storage_failure(error)));
         return;
     }
     _notify(EXPORT_TITLE, QStringLiteral("Сохранено заметок: %1\n%2").arg(notes->size()).arg(path));
@@ -135,8 +136,9 @@ void App::_backup_database() {
         backup_database(database, path);
     } catch (const std::exception& error) {
         log_exception(*logger, "Failed to back up database to " + path.toStdString(), error);
-        dialogs::warn(nullptr, BACKUP_TITLE,
-                      QStringLiteral("Не удалось создать копию:\n%1").arg(from_utf8(error.what())));
+        dialogs::warn(
+            nullptr, BACKUP_TITLE,
+            QStringLiteral("Не удалось создать копию:\n%1").arg(describe_storage_failure(error)));
         return;
     }
     _notify(BACKUP_TITLE, QStringLiteral("Сохранено:\n%1").arg(path));

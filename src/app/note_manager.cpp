@@ -114,7 +114,11 @@ std::size_t NoteManager::load_all() {
     }
     _pending.assign(std::make_move_iterator(first_shown), std::make_move_iterator(notes.end()));
     _show_pending = true;
-    if (!_pending.empty()) _open_next_batch();
+    if (_pending.empty()) {
+        Q_EMIT notes_opened();
+    } else {
+        _open_next_batch();
+    }
     return notes.size();
 }
 
@@ -180,6 +184,7 @@ void NoteManager::_open_next_batch() {
     if (opened > 0) Q_EMIT notes_changed();
     if (_pending.empty()) {
         logger->info("Stored notes opened: {} windows", windows.size());
+        Q_EMIT notes_opened();
         return;
     }
     QTimer::singleShot(0, this, &NoteManager::_open_next_batch);
@@ -187,6 +192,11 @@ void NoteManager::_open_next_batch() {
 
 StickyNote* NoteManager::_open_window(const Note& note, bool show) {
     auto* window = new StickyNote(note, save_status, settings);
+    if (const std::optional<markup::Excess> excess = window->markup_excess()) {
+        logger->warn("Note {} is shown as plain text: its markup has more than {} {}",
+                     note.id.value_or(-1), excess->limit, markup::counted(excess->kind));
+        Q_EMIT note_shown_as_text();
+    }
     window->set_translucent(_translucency->available());
     connect(window, &StickyNote::delete_requested, this, &NoteManager::delete_window);
     // The note's own "+" button: a failure is logged, never left to the event loop.

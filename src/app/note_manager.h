@@ -108,6 +108,10 @@ public:
 
 Q_SIGNALS:
     void notes_changed();
+    // Every stored note that the start opens has its window.
+    void notes_opened();
+    // A note opened with its text only: its markup goes past a limit.
+    void note_shown_as_text();
 
 private:
     StickyNote* _open_window(const Note& note, bool show);

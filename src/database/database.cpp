@@ -122,6 +122,8 @@ QString text_of(const SQLite::Column& column) {
     return QString(converted.constData(), converted.size());
 }
 
+// A stored value as a loose Qt value: a BLOB (which no version of this program writes) counts
+// as the text its bytes spell.
 QVariant column_value(const SQLite::Column& column) {
     switch (column.getType()) {
         case SQLITE_INTEGER:
@@ -132,18 +134,19 @@ QVariant column_value(const SQLite::Column& column) {
             return QVariant(text_of(column));
         case SQLITE_BLOB:
             return QVariant(
-                QByteArray(static_cast<const char*>(column.getBlob()), column.getBytes()));
+                QString::fromUtf8(static_cast<const char*>(column.getBlob()), column.getBytes()));
         default:
             return QVariant();
     }
 }
 
 // A stored value as the field's type. A NULL number keeps the field's default and a NULL text
-// becomes a null text; a value that is no number of the field's kind throws. Values stored with
-// the column's own type, which is every value this program writes, are read directly; only
-// values of another type (written by another program) go through the loose conversions.
+// becomes a null text. Values stored with the column's own type, which is every value this
+// program writes, are read directly; values of another type (written by another program) go
+// through the loose conversions. Returns false when the value is no number of the field's kind:
+// the field then keeps its default, so that one odd value never keeps the notes from opening.
 template <typename Value>
-void read_column(const SQLite::Column& column, Value& field) {
+bool read_column(const SQLite::Column& column, Value& field) {
     const int type = column.getType();
     if constexpr (std::is_same_v<Value, QString>) {
         if (type == SQLITE_NULL) {
@@ -153,21 +156,28 @@ void read_column(const SQLite::Column& column, Value& field) {
         } else {
             field = column_value(column).toString();
         }
-    } else if (type == SQLITE_NULL) {
-        return;
-    } else if constexpr (std::is_same_v<Value, bool>) {
-        field = type == SQLITE_INTEGER ? column.getInt64() != 0
-                                       : loose_truth_from(column_value(column));
-    } else if constexpr (std::is_same_v<Value, double>) {
-        field = type == SQLITE_FLOAT || type == SQLITE_INTEGER
-                    ? column.getDouble()
-                    : real_number_from(column_value(column));
+        return true;
     } else {
-        const qint64 stored = column.getInt64();
-        const bool fits =
-            stored >= std::numeric_limits<int>::min() && stored <= std::numeric_limits<int>::max();
-        field = type == SQLITE_INTEGER && fits ? static_cast<int>(stored)
-                                               : whole_number_from(column_value(column));
+        if (type == SQLITE_NULL) return true;
+        try {
+            if constexpr (std::is_same_v<Value, bool>) {
+                field = type == SQLITE_INTEGER ? column.getInt64() != 0
+                                               : loose_truth_from(column_value(column));
+            } else if constexpr (std::is_same_v<Value, double>) {
+                field = type == SQLITE_FLOAT || type == SQLITE_INTEGER
+                            ? column.getDouble()
+                            : real_number_from(column_value(column));
+            } else {
+                const qint64 stored = column.getInt64();
+                const bool fits = stored >= std::numeric_limits<int>::min() &&
+                                  stored <= std::numeric_limits<int>::max();
+                field = type == SQLITE_INTEGER && fits ? static_cast<int>(stored)
+                                                       : whole_number_from(column_value(column));
+            }
+        } catch (const std::invalid_argument&) {
+            return false;
+        }
+        return true;
     }
 }
 
@@ -193,8 +203,11 @@ public:
         Note note;
         if (_id >= 0) note.id = _query.getColumn(_id).getInt64();
         std::size_t field = 0;
-        for_each_field(note, [&](const char*, auto& value) {
-            if (_fields[field] >= 0) read_column(_query.getColumn(_fields[field]), value);
+        for_each_field(note, [&](const char* name, auto& value) {
+            if (_fields[field] >= 0 && !read_column(_query.getColumn(_fields[field]), value)) {
+                logger->warn("Note {}: the stored {} is no number, read as {}",
+                             note.id.value_or(-1), name, value);
+            }
             ++field;
         });
         note.normalise();

@@ -12,6 +12,10 @@ const QString READ_ONLY = QStringLiteral("файл недоступен для �
 const QString IO_ERROR = QStringLiteral("ошибка чтения или записи на диске");
 const QString BUSY = QStringLiteral("база данных занята другой программой");
 const QString DAMAGED = QStringLiteral("файл базы данных повреждён");
+const QString NO_FOLDER = QStringLiteral("папка не найдена");
+const QString NAME_TOO_LONG = QStringLiteral("слишком длинное имя файла");
+const QString TOO_LARGE = QStringLiteral("файл слишком велик для этого диска");
+const QString IS_FOLDER = QStringLiteral("на месте файла — папка");
 
 std::optional<QString> from_engine(int code) {
     switch (code & 0xFF) {
@@ -41,6 +45,11 @@ std::optional<QString> from_system(const std::error_code& code) {
         return READ_ONLY;
     }
     if (code == std::errc::io_error) return IO_ERROR;
+    if (code == std::errc::no_such_file_or_directory || code == std::errc::not_a_directory)
+        return NO_FOLDER;
+    if (code == std::errc::filename_too_long) return NAME_TOO_LONG;
+    if (code == std::errc::is_a_directory) return IS_FOLDER;
+    if (code == std::errc::file_too_large) return TOO_LARGE;
     return std::nullopt;
 }
 

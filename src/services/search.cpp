@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/rich_text.h"
+#include "common/note_document.h"
 #include "common/text.h"
 
 namespace {
@@ -97,7 +97,7 @@ std::optional<QRegularExpression> compile_query(const QString& query, bool regex
 QString plain_text(const QString& content) {
     if (content.isEmpty()) return QString();
     if (!content.contains(u'<')) return content;
-    return document_plain_text(content);
+    return note_plain_text(content);
 }
 
 QList<Span> find_matched_spans(const QString& text,

@@ -25,11 +25,17 @@ StoredTexts::Mark StoredTexts::current_mark() {
     return {_database.data_version(), _database.write_count()};
 }
 
-void StoredTexts::prepare() {
+void StoredTexts::prepare(std::function<void()> done) {
     if (_preparation.valid()) return;
     // Marked before the reading starts: whatever is written meanwhile is read again later.
     _prepared_at = current_mark();
-    _preparation = std::async(std::launch::async, [this, path = _database.path()] {
+    _preparation = std::async(std::launch::async, [this, path = _database.path(), done] {
+        struct Done {
+            const std::function<void()>& call;
+            ~Done() {
+                if (call) call();
+            }
+        } when_done{done};
         std::vector<Stored> stored;
         for (const Note& note : read_all_notes(path)) {
             if (_stop) break;

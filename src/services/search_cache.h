@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <optional>
 #include <vector>
@@ -24,8 +25,9 @@ public:
     StoredTexts& operator=(const StoredTexts&) = delete;
 
     // Reads and converts every note on a thread of its own, so that the first search finds the
-    // work done; the interface thread goes on meanwhile.
-    void prepare();
+    // work done; the interface thread goes on meanwhile. `done` is called on that thread when
+    // the work is done (also when it failed).
+    void prepare(std::function<void()> done = {});
     // The notes as stored now, in ascending id order. Throws the store's error, such as
     // DatabaseClosedError.
     const std::vector<NoteText>& texts();

@@ -8,11 +8,14 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <iterator>
 #include <optional>
+#include <system_error>
 
-#include "common/rich_text.h"
+#include "common/markup_scan.h"
+#include "common/note_document.h"
 #include "common/text.h"
 #include "database/database.h"
 #include "logging_config.h"
@@ -34,6 +37,10 @@ const QString RECORD_NOT_OBJECT = QStringLiteral("Запись заметки д
 const QString BAD_VALUE = QStringLiteral("Недопустимое значение поля «%1»: %2");
 const QString UNREADABLE = QStringLiteral("Не удалось прочитать файл: %1");
 const QString NOT_JSON = QStringLiteral("Файл не является корректным JSON: %1");
+const QString NOTE_TOO_COMPLEX = QStringLiteral("Заметка %1 слишком сложна: %2.");
+const QString NOTE_REFERS_OUTSIDE = QStringLiteral(
+    "Заметка %1 ссылается на файл вне заметки: %2. Такие ссылки могли бы "
+    "показать чужой программе ваши файлы.");
 
 const QByteArray UTF8_BOM = QByteArrayLiteral("\xEF\xBB\xBF");
 
@@ -112,6 +119,28 @@ bool convert_field(const ordered_json& value, Value& field) {
         field = *number;
     }
     return true;
+}
+
+// A note of the file as the user can find it there: its number and its first words.
+QString note_label(std::size_t number, const QString& content) {
+    const QString words = shortened(markup::text_without_markup(content).simplified(), 40);
+    if (words.isEmpty()) return QStringLiteral("№%1").arg(number);
+    return QStringLiteral("№%1 («%2»)").arg(number).arg(words);
+}
+
+// Refuses a note whose markup goes past a limit or refers to a file: the rich-text engine
+// would hang or crash on the first, and the second, shown, would read the reader's files.
+void check_content(std::size_t number, const QString& content) {
+    if (const std::optional<markup::Excess> excess = markup::excess(content))
+        throw TransferError(
+            NOTE_TOO_COMPLEX.arg(note_label(number, content), markup::describe(*excess)));
+    if (!content.contains(u'<')) return;
+    NoteDocument document;
+    document.set_note_html(content);
+    const QStringList outside = document.outside_references();
+    if (!outside.isEmpty())
+        throw TransferError(NOTE_REFERS_OUTSIDE.arg(note_label(number, content),
+                                                    quoted(shortened(outside.first()))));
 }
 
 bool is_accepted_version(const ordered_json& version) {
@@ -394,6 +423,7 @@ private:
         if (_element_fault) return;
         try {
             _records.push_back(note_from_dict(value));
+            check_content(_element_count, _records.back().note.content);
             share_colours(_records.back().note);
         } catch (const TransferError& error) {
             _element_fault = error.message();
@@ -510,7 +540,7 @@ QString html_escape(const QString& text) {
 }
 
 QString card_line(const Note& note) {
-    QString text = document_plain_text(note.content);
+    QString text = note_plain_text(note.content);
     if (text.isEmpty()) text = QStringLiteral("(пусто)");
     // nearbyint rounds an exact half to the even neighbour in the default rounding mode.
     const QString opacity = QString::number(std::nearbyint(note.opacity * 100.0), 'f', 0);
@@ -534,6 +564,20 @@ const char* const STYLE_SHEET =
     "  .note pre { margin: 0 0 12px; white-space: pre-wrap; word-wrap: break-word;\n"
     "              font: inherit; flex: 1; }\n"
     "  .meta { font-size: 11px; opacity: 0.6; }\n";
+
+// Why a write failed, as the system's code: the one the system left, else what Qt's kind of
+// failure tells (Qt on Windows reports through its own codes).
+std::error_code write_failure_code(QFileDevice::FileError kind, int system_code) {
+    if (system_code != 0) return {system_code, std::generic_category()};
+    switch (kind) {
+        case QFileDevice::ResourceError:
+            return std::make_error_code(std::errc::no_space_on_device);
+        case QFileDevice::PermissionsError:
+            return std::make_error_code(std::errc::permission_denied);
+        default:
+            return std::make_error_code(std::errc::io_error);
+    }
+}
 
 ordered_json text_or_null(const QString& text) {
     return text.isNull() ? ordered_json(nullptr) : ordered_json(to_utf8(text));
@@ -601,9 +645,12 @@ void write_text(const QString& path, const QString& text) {
     // The text goes to a temporary file that replaces the target only when complete.
     QSaveFile file(path);
     const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(
-            to_utf8(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString())));
+    errno = 0;
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return;
+    const int system_code = errno;
+    logger->error("Cannot write {}: {}", path, file.errorString());
+    throw std::system_error(write_failure_code(file.error(), system_code), "файл не записан");
 }
 
 void backup_database(Database& database, const QString& path) {
@@ -644,13 +691,20 @@ std::vector<ImportedNote> parse_export(const ordered_json& document) {
 
     std::vector<ImportedNote> records;
     records.reserve(notes->size());
-    for (const ordered_json& element : *notes) records.push_back(note_from_dict(element));
+    for (const ordered_json& element : *notes) {
+        records.push_back(note_from_dict(element));
+        check_content(records.size(), records.back().note.content);
+    }
     return records;
 }
 
 std::vector<ImportedNote> parse_export_bytes(const QByteArray& data, ReadProgress* progress) {
     if (progress) progress->set_total(data.size());
     if (const auto fault = utf8_fault(data)) throw TransferError(UNREADABLE.arg(*fault));
+    // The parser takes a NUL byte for the end of the text and would accept whatever follows;
+    // JSON has no place for one, inside strings or out.
+    if (const qsizetype nul = data.indexOf('\0'); nul >= 0)
+        throw TransferError(UNREADABLE.arg(QStringLiteral("NUL byte at offset %1").arg(nul)));
     // The parser would skip a byte-order mark silently; the format has none.
     if (data.startsWith(UTF8_BOM))
         throw TransferError(NOT_JSON.arg(

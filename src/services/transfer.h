@@ -41,7 +41,7 @@ QString export_json_text(const nlohmann::ordered_json& document);
 QString build_html(const std::vector<Note>& notes,
                    const QDateTime& now = QDateTime::currentDateTime());
 // Writes `text` as UTF-8 without byte-order mark or line-ending translation, replacing the
-// file atomically. Throws std::runtime_error (with the system's reason) on failure.
+// file atomically. Throws std::system_error with the cause's code on failure.
 void write_text(const QString& path, const QString& text);
 
 // Copies the whole notes database into the SQLite file at `path`, replacing its content.

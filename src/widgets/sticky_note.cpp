@@ -14,11 +14,13 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "common/note_document.h"
 #include "database/database.h"
 #include "logging_config.h"
 #include "services/settings.h"
 #include "widgets/app_icon.h"
 #include "widgets/dialogs.h"
+#include "widgets/note_editor.h"
 #include "widgets/screen_colormap.h"
 #include "widgets/search_window.h"
 #include "widgets/toolbar.h"
@@ -213,7 +215,7 @@ void StickyNote::_build_ui() {
     _build_header();
     layout->addWidget(header);
 
-    editor = new QTextEdit(this);
+    editor = new NoteEditor(this);
     editor->setAcceptRichText(true);
     editor->setFrameShape(QFrame::NoFrame);
     editor->viewport()->setAutoFillBackground(false);
@@ -310,11 +312,7 @@ void StickyNote::_apply_editor_background() {
 
 void StickyNote::_load_note() {
     setGeometry(note.x, note.y, note.width, note.height);
-    if (note.content.isEmpty()) {
-        editor->clear();
-    } else {
-        editor->setHtml(note.content);
-    }
+    _show_content();
     note.opacity = std::clamp(note.opacity, MIN_OPACITY, 1.0);
     setWindowOpacity(note.opacity);
 
@@ -324,10 +322,21 @@ void StickyNote::_load_note() {
     format.setFontWeight(note.bold ? QFont::Bold : QFont::Normal);
     editor->mergeCurrentCharFormat(format);
     // Connected last, so that loading never schedules a save.
-    connect(editor, &QTextEdit::textChanged, this, &StickyNote::_schedule_save);
+    connect(editor, &QTextEdit::textChanged, this, &StickyNote::_text_edited);
 }
 
-void StickyNote::_schedule_save() {
+void StickyNote::_show_content() {
+    editor->note_document()->set_note_html(note.content);
+    _text_changed = false;
+}
+
+std::optional<markup::Excess> StickyNote::markup_excess() const {
+    return editor->note_document()->excess();
+}
+
+void StickyNote::_text_edited() {
+    _text_changed = true;
+    _unsaved = true;
     _save_timer->start();
 }
 
@@ -346,7 +355,11 @@ bool StickyNote::save_pending() const {
 }
 
 void StickyNote::save_note() {
-    note.content = editor->toHtml();
+    if (!_unsaved) return;
+    if (_text_changed) {
+        note.content = editor->toHtml();
+        _text_changed = false;
+    }
     note.x = x();
     note.y = y();
     note.width = width();
@@ -363,7 +376,8 @@ void StickyNote::_write_record(const std::string& failure_message,
                                const std::string& closed_message) {
     try {
         store.save_note(note);
-        _unsaved = false;
+        // Text typed since the record took the editor's HTML is still to be written.
+        _unsaved = _text_changed;
         _retry_timer->stop();
     } catch (const DatabaseClosedError& error) {
         if (closed_message.empty()) {
@@ -465,6 +479,11 @@ void StickyNote::set_opacity(int percent) {
     note.opacity = percent / 100.0;
     setWindowOpacity(note.opacity);
     if (_toolbar != nullptr) _toolbar->set_opacity_value(percent);
+    _write_change();
+}
+
+void StickyNote::_write_change() {
+    _unsaved = true;
     save_note();
 }
 

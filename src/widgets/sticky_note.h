@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "common/markup_scan.h"
 #include "models/note.h"
+#include "widgets/note_editor.h"
 
 class NoteStore;
 class Settings;
@@ -15,7 +17,6 @@ class QMenu;
 class QPainterPath;
 class QPushButton;
 class QTextCharFormat;
-class QTextEdit;
 class QTimer;
 
 // The edges of a note window: how far the resize bands reach into it, and the direction bits of
@@ -69,21 +70,25 @@ public:
     QPushButton* toggle_button = nullptr;
     QPushButton* new_button = nullptr;
     QPushButton* close_button = nullptr;
-    QTextEdit* editor = nullptr;
+    NoteEditor* editor = nullptr;
 
     // The formatting toolbar, built the first time it is needed: most notes never open it,
     // and building it for every note would slow the start with hundreds of notes.
     Toolbar* toolbar();
     bool toolbar_visible() const;
 
-    // Copies the editor's HTML and the window's geometry into the record and writes it.
-    // Never throws.
+    // Writes what the store lacks: the record with the editor's HTML (when the text was edited)
+    // and the window's geometry, when anything changed since the last write. Never throws.
     void save_note();
     void set_save_delay(int milliseconds);
     int save_delay() const;
     bool save_pending() const;
-    // Whether the last write of the record failed, so the store lacks what the window shows.
+    // Whether the window holds changes that the store lacks: typing in its pause, or a write
+    // that failed.
     bool unsaved() const { return _unsaved; }
+    // The limit the note's markup goes past, so that it shows its text without formatting (the
+    // stored content stays as it is until the user edits the text).
+    std::optional<markup::Excess> markup_excess() const;
     void hide_note();
     // Closes the window without writing its record again: for the end of the program, right
     // after every note was saved (or the user gave up on saving). A second write of every note
@@ -146,7 +151,10 @@ private:
     void _show_note_in_toolbar();
     void _load_note();
     void _apply_editor_background();
-    void _schedule_save();
+    void _show_content();
+    void _text_edited();
+    // Writes a change that is not the text's (a colour, the opacity) at once.
+    void _write_change();
     void _show_context_menu(QPoint position);
     // Writes the record as it stands (without copying the editor's content). A closed
     // database is logged at debug level with `closed_message` when one is given.
@@ -175,6 +183,9 @@ private:
     QTimer* _save_timer = nullptr;
     QTimer* _retry_timer = nullptr;
     bool _unsaved = false;
+    // The editor's text differs from the record's content: the record takes the editor's HTML
+    // at the next write. Content that was never edited is written back as it was read.
+    bool _text_changed = false;
     bool _closing_saved = false;
     bool _translucent = true;
     std::optional<QPoint> _drag_offset;

@@ -18,7 +18,7 @@ void StickyNote::set_background_color(const QColor& color) {
     _repaint_note();
     // Once more after the events pending now, so no surface keeps the old colour.
     QTimer::singleShot(0, this, &StickyNote::_repaint_note);
-    save_note();
+    _write_change();
 }
 
 void StickyNote::set_text_color(const QColor& color) {
@@ -29,7 +29,7 @@ void StickyNote::set_text_color(const QColor& color) {
     _merge_format(format);
     if (_toolbar != nullptr) _toolbar->set_text_color(color);
     _refresh_picker_current();
-    save_note();
+    _write_change();
 }
 
 void StickyNote::set_font_size(int points) {
@@ -37,7 +37,7 @@ void StickyNote::set_font_size(int points) {
     QTextCharFormat format;
     format.setFontPointSize(points);
     _merge_format(format);
-    save_note();
+    _write_change();
 }
 
 void StickyNote::set_bold(bool bold) {
@@ -45,7 +45,7 @@ void StickyNote::set_bold(bool bold) {
     QTextCharFormat format;
     format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
     _merge_format(format, false);
-    save_note();
+    _write_change();
 }
 
 void StickyNote::_merge_format(const QTextCharFormat& format, bool whole_note) {

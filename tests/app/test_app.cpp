@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "app/app.h"
+#include "common/markup_scan.h"
 #include "common/paths.h"
 #include "support/fake_hotkey_backend.h"
 #include "support/log_capture.h"
@@ -59,6 +60,59 @@ private Q_SLOTS:
         QCOMPARE(app->manager.windows.size(), size_t(1));
         QVERIFY(app->manager.windows.list().front()->isVisible());
         QCOMPARE(app->tray->toolTip(), QString("Pinvora — 1 заметка\nВидимых: 1"));
+        app->quit();
+    }
+
+    // A start that crashed while opening the notes left its mark: this one shows every note
+    // without formatting, says so once, and the start after it is back to normal.
+    void after_a_start_that_crashed_notes_open_as_plain_text() {
+        {
+            Database database(default_db_path());
+            database.create_note(note_with({{"content", "<p><b>жирный</b></p>"}}));
+            database.create_note(note_with({{"content", "<p><i>курсив</i></p>"}}));
+        }
+        QFile(default_db_path() + ".opening").open(QIODevice::WriteOnly);
+        dialogs::DialogScript script;
+        {
+            auto app = make_app();
+            app->start();
+            QCOMPARE(app->manager.windows.size(), size_t(2));
+            for (StickyNote* window : app->manager.windows.list()) {
+                QVERIFY(!window->editor->toHtml().contains("font-weight:700"));
+                QVERIFY(!window->editor->toHtml().contains("font-style:italic"));
+            }
+            QCOMPARE(script.boxes.size(), 1);
+            QVERIFY(script.boxes[0].text.startsWith("Прошлый запуск прервался"));
+            // Through once the search has read every note too.
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(default_db_path() + ".opening"), 5000);
+            app->quit();
+        }
+        auto app = make_app();
+        app->start();
+        QVERIFY(app->manager.windows.list().front()->editor->toHtml().contains("font-weight:700"));
+        QCOMPARE(script.boxes.size(), 1);
+        app->quit();
+    }
+
+    void notes_past_the_markup_limits_are_told_once() {
+        const QString deep = QString("<div>").repeated(markup::MAX_DEPTH + 1) + "x";
+        qint64 first = 0;
+        {
+            Database database(default_db_path());
+            first = database.create_note(note_with({{"content", deep}}));
+            database.create_note(note_with({{"content", deep}}));
+            database.create_note(note_with({{"content", "<p>обычная</p>"}}));
+        }
+        dialogs::DialogScript script;
+        LogCapture log;
+        auto app = make_app();
+        app->start();
+        QCOMPARE(script.boxes.size(), 1);
+        QVERIFY(script.boxes[0].text.startsWith("Оформление некоторых заметок слишком сложно"));
+        QVERIFY(log.has("warning", QString("Note %1 is shown as plain text: its markup has more "
+                                           "than 64 nested elements")
+                                       .arg(first)));
+        QCOMPARE(log.lines_at("WARNING").filter("is shown as plain text").size(), 2);
         app->quit();
     }
 

@@ -88,9 +88,10 @@ private Q_SLOTS:
 
     void quitting_on_a_full_disk_asks_and_ends_with_a_failure_code() {
         dialogs::DialogScript script;
+        QSignalSpy failed(&app().manager.save_status, &SaveStatus::failed);
         _disk->fill();
         type("не поместилось");
-        QTRY_VERIFY_WITH_TIMEOUT(note().unsaved(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 5000);
         script.boxes.clear();  // the message of the failure itself
         script.answers = {QMessageBox::Retry, QMessageBox::Discard};
         LogCapture log;
@@ -108,9 +109,10 @@ private Q_SLOTS:
 
     void quitting_after_space_returned_saves_everything_and_asks_nothing() {
         dialogs::DialogScript script;
+        QSignalSpy failed(&app().manager.save_status, &SaveStatus::failed);
         _disk->fill();
         type("дождалось места");
-        QTRY_VERIFY_WITH_TIMEOUT(note().unsaved(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 5000);
         _disk->free();
         script.boxes.clear();
         const qint64 id = *note().note.id;

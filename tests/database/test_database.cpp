@@ -229,13 +229,48 @@ private Q_SLOTS:
         QVERIFY(note.content.isNull());
     }
 
-    void stored_value_that_is_no_number_fails_clearly() {
+    // Another program may store anything in any column: each odd value is read by the loose
+    // rules, and one that is no number of its field's kind keeps the field's default, so the
+    // notes always open.
+    void stored_values_of_another_type_never_fail_the_reading_data() {
+        QTest::addColumn<QString>("assignment");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("expected");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("a word as the font size") << "font_size = 'large'"
+                                                 << "font_size" << QVariant(18) << true;
+        QTest::newRow("a BLOB as the bold flag") << "bold = x'01'"
+                                                 << "bold" << QVariant(true) << false;
+        QTest::newRow("an empty BLOB as the bold flag") << "bold = x''"
+                                                        << "bold" << QVariant(false) << false;
+        QTest::newRow("a BLOB that spells a number") << "width = CAST('250' AS BLOB)"
+                                                     << "width" << QVariant(250) << false;
+        QTest::newRow("a BLOB of no number as the opacity") << "opacity = x'ff00'"
+                                                            << "opacity" << QVariant(1.0) << true;
+        QTest::newRow("a BLOB as the content") << "content = CAST('привет' AS BLOB)"
+                                               << "content" << QVariant(QString("привет")) << false;
+    }
+
+    void stored_values_of_another_type_never_fail_the_reading() {
+        QFETCH(QString, assignment);
+        QFETCH(QString, field);
+        QFETCH(QVariant, expected);
+        QFETCH(bool, logged);
         Database database(path());
         const qint64 id = database.create_note();
         SQLite::Database(path().toStdString(), SQLite::OPEN_READWRITE)
-            .exec("INSERT INTO notes (font_size) VALUES ('large')");
-        QVERIFY(database.get_note(id).has_value());
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, database.get_all_notes());
+            .exec(("UPDATE notes SET " + assignment).toStdString());
+        LogCapture log;
+        const std::vector<Note> notes = database.get_all_notes();
+        QCOMPARE(notes.size(), std::size_t(1));
+        QVariant read;
+        for_each_field(notes.front(), [&](const char* name, const auto& value) {
+            if (field == QLatin1String(name)) read = QVariant::fromValue(value);
+        });
+        QCOMPARE(read, expected);
+        QCOMPARE(
+            log.has("warning", QString("Note %1: the stored %2 is no number").arg(id).arg(field)),
+            logged);
     }
 
     void every_operation_after_close_fails() {

@@ -9,7 +9,9 @@
 #include <memory>
 
 #include "database/database.h"
+#include "database/failure_text.h"
 #include "services/transfer.h"
+#include "support/file_faults.h"
 #include "support/note_fixture.h"
 
 namespace {
@@ -238,6 +240,9 @@ private Q_SLOTS:
             << not_json +
                    "parse error at line 1, column 58: syntax error while parsing value - "
                    "unexpected '{'; expected end of input";
+        QTest::newRow("a NUL byte after the document")
+            << valid + QByteArray(1, '\0') + "garbage"
+            << QStringLiteral("Не удалось прочитать файл: NUL byte at offset %1").arg(valid.size());
         QTest::newRow("empty") << QByteArray()
                                << not_json +
                                       "parse error at line 1, column 1: syntax error while "
@@ -482,6 +487,58 @@ private Q_SLOTS:
         QCOMPARE(rejection_of(document_with_notes("[" + element + "]")), message);
     }
 
+    // Contents that would hang or crash the rich-text engine, or read the user's files once
+    // shown: the whole file is refused, the note named by its number and its first words.
+    void hostile_notes_are_refused_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("message");
+        const auto file_reference = [](const QString& label, const QString& address) {
+            return QStringLiteral(
+                       "Заметка №2%1 ссылается на файл вне заметки: '%2'. Такие ссылки "
+                       "могли бы показать чужой программе ваши файлы.")
+                .arg(label, address);
+        };
+        QTest::newRow("a table nested 10,000 deep")
+            << QString("<table><tr><td>").repeated(10000) + "дно"
+            << QStringLiteral(
+                   "Заметка №2 («дно») слишком сложна: вложенность таблиц больше 8 "
+                   "уровней.");
+        QTest::newRow("1,000,000 spans")
+            << QString("<span>a</span>").repeated(1000000)
+            << QStringLiteral(
+                   "Заметка №2 («%1…») слишком сложна: в разметке больше 4\u00a0194\u00a0304 "
+                   "знаков.")
+                   .arg(QString(40, u'a'));
+        QTest::newRow("many spans in one paragraph")
+            << "<p>" + QString("<span style='color:red'>a</span><span>b</span>").repeated(5000)
+            << QStringLiteral(
+                   "Заметка №2 («%1…») слишком сложна: в одном абзаце больше 2\u00a0000 "
+                   "элементов.")
+                   .arg(QString("ab").repeated(20));
+        QTest::newRow("the zero device")
+            << QString("<img src=\"file:///dev/zero\">") << file_reference("", "file:///dev/zero");
+        QTest::newRow("the password file") << QString("<p>смотри</p><img src='file:///etc/passwd'>")
+                                           << file_reference(" («смотри»)", "file:///etc/passwd");
+        QTest::newRow("a named pipe") << QString("<img src=\"/tmp/pinvora-pipe\">")
+                                      << file_reference("", "/tmp/pinvora-pipe");
+        QTest::newRow("a relative path")
+            << QString("<img src=\"pictures/cat.png\">") << file_reference("", "pictures/cat.png");
+        QTest::newRow("a background picture")
+            << QString("<p style=\"background-image: url(C:/Users/me/cat.png)\">кот</p>")
+            << file_reference(" («кот»)", "c:/Users/me/cat.png");
+        QTest::newRow("a web picture stays")
+            << QString("<img src=\"https://example.org/a.png\">") << QString();
+    }
+
+    void hostile_notes_are_refused() {
+        QFETCH(QString, content);
+        QFETCH(QString, message);
+        const nlohmann::ordered_json notes = {{{"content", "первая"}},
+                                              {{"content", content.toStdString()}}};
+        QCOMPARE(rejection_of(document_with_notes(QByteArray::fromStdString(notes.dump()))),
+                 message);
+    }
+
     void empty_and_unknown_members_give_a_fresh_note_without_place() {
         QCOMPARE(one_note("{}"), fields_of(Note{}));
         QCOMPARE(one_note(json("{'id': 7, 'x': null, 'content': null, 'colour': '#fff'}")),
@@ -561,20 +618,47 @@ private Q_SLOTS:
         QCOMPARE(read_all(path), QByteArray("\xd1\x91\nb"));
     }
 
-    void write_text_failure_names_the_reason() {
-        const QString blocker = file_in(QStringLiteral("file"));
-        write_file(blocker, "x");
-        for (const QString& path : {blocker + QStringLiteral("/out.json"), _dir->path()}) {
-            try {
-                write_text(path, QStringLiteral("text"));
-                QFAIL("written");
-            } catch (const std::runtime_error& error) {
-                QVERIFY2(QString::fromUtf8(error.what())
-                             .startsWith(QStringLiteral("Cannot write ") + path + ": "),
-                         error.what());
-            }
+    // Each fault met for real; the cause reaches the user in Russian, and the target keeps
+    // what it held.
+    void write_text_failure_names_the_cause_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("a file where the folder should be") << "file as folder"
+                                                           << "папка не найдена";
+        QTest::newRow("a full disk") << "full disk"
+                                     << "на диске нет места";
+        QTest::newRow("an unchangeable folder") << "immutable folder"
+                                                << "файл недоступен для записи";
+    }
+
+    void write_text_failure_names_the_cause() {
+        QFETCH(QString, fault);
+        QFETCH(QString, cause);
+        QString path = file_in(QStringLiteral("out.json"));
+        std::unique_ptr<file_faults::SmallDisk> disk;
+        std::unique_ptr<file_faults::ImmutableFile> locked;
+        if (fault == "file as folder") {
+            write_file(file_in(QStringLiteral("file")), "x");
+            path = file_in(QStringLiteral("file/out.json"));
+        } else if (fault == "full disk") {
+            disk = std::make_unique<file_faults::SmallDisk>(64, file_in(QStringLiteral("disk")));
+            if (!disk->mounted()) QSKIP("mounting a small file system needs root");
+            path = disk->path() + QStringLiteral("/out.json");
+            write_file(path, "old");
+            disk->fill();
+        } else {
+            write_file(path, "old");
+            locked = std::make_unique<file_faults::ImmutableFile>(_dir->path());
+            if (!locked->set()) QSKIP("chattr needs root and a file system that has it");
         }
-        QCOMPARE(read_all(blocker), QByteArray("x"));
+        const QByteArray before = QFile::exists(path) ? read_all(path) : QByteArray();
+        try {
+            write_text(path, QString(100000, u'ж'));
+            QFAIL("written");
+        } catch (const std::exception& error) {
+            QCOMPARE(describe_storage_failure(error), cause);
+        }
+        if (QFile::exists(path)) QCOMPARE(read_all(path), before);
     }
 
     void database_copy_replaces_the_file() {

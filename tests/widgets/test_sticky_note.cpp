@@ -1,11 +1,15 @@
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QtTest>
 
+#include "common/note_document.h"
 #include "support/log_capture.h"
 #include "support/note_fixture.h"
 #include "widgets/dialogs.h"
@@ -205,7 +209,11 @@ private Q_SLOTS:
         QCOMPARE(window.note.opacity, shown);
         QVERIFY(qAbs(window.windowOpacity() - shown) <= 1.0 / 255);
         QCOMPARE(window.toolbar()->opacity_slider->value(), qRound(shown * 100));
+        // It reaches the store with the next change of the note, not before: a note that is
+        // only shown writes nothing.
         window.save_note();
+        QCOMPARE(fixture().database->get_note(*window.note.id)->opacity, stored);
+        window.set_font_size(20);
         QCOMPARE(fixture().database->get_note(*window.note.id)->opacity, shown);
     }
 
@@ -218,6 +226,50 @@ private Q_SLOTS:
         QCOMPARE(window.toolbar()->opacity_label->text(), QString("20%"));
         QVERIFY(qAbs(window.windowOpacity() - 0.2) <= 1.0 / 255);
         QCOMPARE(fixture().database->get_note(*window.note.id)->opacity, 0.2);
+    }
+
+    // A note whose markup the engine must not see shows its text; what is stored stays as it
+    // was through moves, closing and quitting, until the user edits the text.
+    void markup_past_a_limit_shows_its_text_and_keeps_the_stored_content() {
+        const QString deep = "<p>начало</p>" + QString("<table><tr><td>").repeated(20) + "дно";
+        StickyNote window(fixture().stored({{"content", deep}}), *fixture().database,
+                          &fixture().settings);
+        QVERIFY(window.markup_excess().has_value());
+        QCOMPARE(window.editor->toPlainText(), QString("начало\nдно"));
+        window.show();
+        window.begin_move(window.pos());
+        window.move_to(window.pos() + QPoint(30, 20));
+        window.finish_move();
+        window.set_bold(true);
+        window.hide_note();
+        QCOMPARE(fixture().database->get_note(*window.note.id)->content, deep);
+        window.editor->moveCursor(QTextCursor::End);
+        window.editor->insertPlainText("!");
+        window.save_note();
+        const QString edited = fixture().database->get_note(*window.note.id)->content;
+        QVERIFY(edited != deep);
+        QCOMPARE(note_plain_text(edited), QString("начало\nдно!"));
+    }
+
+    // Pasted markup follows the rules of stored notes: past a limit only its text arrives, and
+    // a picture that is not embedded shows as missing.
+    void pasted_markup_follows_the_same_rules() {
+        StickyNote window(fixture().stored(), *fixture().database, &fixture().settings);
+        auto* deep = new QMimeData;
+        deep->setHtml(QString("<div>").repeated(markup::MAX_DEPTH + 1) + "<b>глубоко</b>");
+        QGuiApplication::clipboard()->setMimeData(deep);
+        window.editor->paste();
+        QCOMPARE(window.editor->toPlainText(), QString("глубоко"));
+        QVERIFY(!window.editor->toHtml().contains("font-weight:700"));
+        window.editor->clear();
+        auto* rich = new QMimeData;
+        rich->setHtml("<b>жирно</b><img src=\"file:///etc/hostname\">");
+        rich->setText("жирно");
+        QGuiApplication::clipboard()->setMimeData(rich);
+        window.editor->paste();
+        QVERIFY(window.editor->toHtml().contains("font-weight:700"));
+        QCOMPARE(window.editor->note_document()->outside_references(),
+                 QStringList("file:///etc/hostname"));
     }
 
     void highlight_marks_never_reach_the_saved_html() {

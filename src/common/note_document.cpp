@@ -1,0 +1,147 @@
+#include "common/note_document.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QUrl>
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> rich_text{true};
+
+// The engine's own fallback for an image it was given no data for is to open the named file
+// itself; this one stands in for every image that is not embedded.
+const QImage& missing_image() {
+    static const QImage image = [] {
+        QImage drawn(16, 16, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(QColor(0xE6, 0xE6, 0xE6));
+        QPainter painter(&drawn);
+        painter.setPen(QColor(0x8A, 0x8A, 0x8A));
+        painter.drawRect(0, 0, 15, 15);
+        painter.drawLine(4, 4, 11, 11);
+        painter.drawLine(11, 4, 4, 11);
+        return drawn;
+    }();
+    return image;
+}
+
+bool is_embedded(const QUrl& name) {
+    return name.scheme().compare(u"data", Qt::CaseInsensitive) == 0;
+}
+
+bool is_web_address(const QUrl& name) {
+    const QString scheme = name.scheme();
+    return scheme.compare(u"http", Qt::CaseInsensitive) == 0 ||
+           scheme.compare(u"https", Qt::CaseInsensitive) == 0;
+}
+
+// The bytes of a data: address, or nothing when it is too long or malformed.
+std::optional<QByteArray> embedded_bytes(const QUrl& name) {
+    const QString body = name.path(QUrl::FullyDecoded);
+    const qsizetype comma = body.indexOf(u',');
+    if (comma < 0 || body.size() - comma > NoteDocument::MAX_IMAGE_BYTES * 4 / 3 + 4)
+        return std::nullopt;
+    const QStringView header = QStringView(body).first(comma);
+    const QStringView payload = QStringView(body).sliced(comma + 1);
+    if (!header.endsWith(u";base64", Qt::CaseInsensitive)) return payload.toUtf8();
+    const auto decoded = QByteArray::fromBase64Encoding(payload.toLatin1());
+    if (!decoded) return std::nullopt;
+    return decoded.decoded;
+}
+
+bool is_picture_format(const QByteArray& format) {
+    // Formats that are pixels only: a vector format may refer to files of its own.
+    return format == "png" || format == "jpeg" || format == "jpg" || format == "gif" ||
+           format == "bmp";
+}
+
+}  // namespace
+
+void set_rich_text_allowed(bool allowed) {
+    rich_text = allowed;
+}
+
+bool rich_text_allowed() {
+    return rich_text;
+}
+
+NoteDocument::NoteDocument(QObject* parent) : QTextDocument(parent) {}
+
+std::optional<markup::Excess> NoteDocument::set_note_html(const QString& html) {
+    _refused.clear();
+    _image_pixels = 0;
+    _excess = markup::excess(html);
+    if (_excess || !rich_text_allowed()) {
+        setPlainText(markup::text_without_markup(html));
+        return _excess;
+    }
+    _reading_markup = true;
+    setHtml(html);
+    _reading_markup = false;
+    return std::nullopt;
+}
+
+std::optional<QTextDocumentFragment> NoteDocument::fragment_from_html(const QString& html) {
+    if (!rich_text_allowed() || markup::excess(html)) return std::nullopt;
+    _reading_markup = true;
+    QTextDocumentFragment fragment = QTextDocumentFragment::fromHtml(html, this);
+    _reading_markup = false;
+    return fragment;
+}
+
+QStringList NoteDocument::outside_references() const {
+    QStringList references = _refused;
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+        for (auto piece = block.begin(); !piece.atEnd(); ++piece) {
+            const QTextCharFormat format = piece.fragment().charFormat();
+            if (!format.isImageFormat()) continue;
+            const QString name = format.toImageFormat().name();
+            const QUrl address(name);
+            if (!is_embedded(address) && !is_web_address(address) && !references.contains(name))
+                references << name;
+        }
+    }
+    return references;
+}
+
+QVariant NoteDocument::loadResource(int type, const QUrl& name) {
+    if (type == QTextDocument::ImageResource && is_embedded(name)) {
+        const QVariant image = _embedded_image(name);
+        if (image.isValid()) return image;
+    } else if (!is_web_address(name) && !is_embedded(name) && !_refused.contains(name.toString())) {
+        _refused << name.toString();
+    }
+    if (type != QTextDocument::ImageResource || _reading_markup) return QVariant();
+    addResource(type, name, missing_image());
+    return missing_image();
+}
+
+QVariant NoteDocument::_embedded_image(const QUrl& name) {
+    const std::optional<QByteArray> bytes = embedded_bytes(name);
+    if (!bytes || bytes->size() > MAX_IMAGE_BYTES) return QVariant();
+    QBuffer buffer;
+    buffer.setData(*bytes);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (!is_picture_format(reader.format()) || !size.isValid() || pixels <= 0 ||
+        _image_pixels + pixels > MAX_IMAGE_PIXELS) {
+        return QVariant();
+    }
+    const QImage image = reader.read();
+    if (image.isNull()) return QVariant();
+    _image_pixels += pixels;
+    // Kept, so that the next painting does not decode it again.
+    addResource(QTextDocument::ImageResource, name, image);
+    return image;
+}
+
+QString note_plain_text(const QString& html) {
+    if (html.isEmpty()) return QString();
+    NoteDocument document;
+    document.set_note_html(html);
+    return document.toPlainText();
+}

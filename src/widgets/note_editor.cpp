@@ -1,0 +1,40 @@
+#include "widgets/note_editor.h"
+
+#include <QMimeData>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+
+#include "common/note_document.h"
+
+namespace {
+// Rich text copied inside Qt programs comes in this type before the HTML one.
+const QString QT_RICH_TEXT = QStringLiteral("application/x-qrichtext");
+}  // namespace
+
+NoteEditor::NoteEditor(QWidget* parent) : QTextEdit(parent), _document(new NoteDocument(this)) {
+    setDocument(_document);
+}
+
+void NoteEditor::insertFromMimeData(const QMimeData* source) {
+    if (source == nullptr || isReadOnly()) return;
+    QString html;
+    if (acceptRichText()) {
+        if (source->hasFormat(QT_RICH_TEXT)) {
+            html = QString::fromUtf8(source->data(QT_RICH_TEXT));
+        } else if (source->hasHtml()) {
+            html = source->html();
+        }
+    }
+    QTextCursor cursor = textCursor();
+    if (!html.isEmpty()) {
+        if (const auto fragment = _document->fragment_from_html(html)) {
+            cursor.insertFragment(*fragment);
+        } else {
+            cursor.insertText(source->hasText() ? source->text()
+                                                : markup::text_without_markup(html));
+        }
+    } else if (source->hasText()) {
+        cursor.insertText(source->text());
+    }
+    ensureCursorVisible();
+}
