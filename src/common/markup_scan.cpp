@@ -28,16 +28,16 @@ bool among(QStringView name, std::initializer_list<std::u16string_view> names) {
 
 // Elements that hold nothing, so they never nest.
 bool is_void(QStringView name) {
-    return among(name, {u"br", u"img", u"hr", u"meta", u"link", u"input", u"col", u"area",
-                        u"base", u"param", u"wbr", u"source", u"embed", u"track"});
+    return among(name, {u"br", u"img", u"hr", u"meta", u"link", u"input", u"col", u"area", u"base",
+                        u"param", u"wbr", u"source", u"embed", u"track"});
 }
 
 // Elements that start or end a block of text: each block is laid out on its own.
 bool is_block(QStringView name) {
-    return among(name, {u"p",     u"div",   u"li",    u"ul",         u"ol",      u"dl",
-                        u"dt",    u"dd",    u"table", u"tr",         u"td",      u"th",
-                        u"thead", u"tbody", u"tfoot", u"caption",    u"h1",      u"h2",
-                        u"h3",    u"h4",    u"h5",    u"h6",         u"pre",     u"body",
+    return among(name, {u"p",     u"div",   u"li",     u"ul",         u"ol",     u"dl",
+                        u"dt",    u"dd",    u"table",  u"tr",         u"td",     u"th",
+                        u"thead", u"tbody", u"tfoot",  u"caption",    u"h1",     u"h2",
+                        u"h3",    u"h4",    u"h5",     u"h6",         u"pre",    u"body",
                         u"html",  u"hr",    u"center", u"blockquote", u"address"});
 }
 
@@ -93,7 +93,7 @@ QStringView name_at(QStringView html, qsizetype from) {
     return html.sliced(from, end - from);
 }
 
-void scan(QStringView html, Visitor& visitor) {
+void walk(QStringView html, Visitor& visitor) {
     qsizetype at = 0;
     qsizetype text_start = 0;
     const auto flush_text = [&](qsizetype until) {
@@ -144,35 +144,40 @@ void scan(QStringView html, Visitor& visitor) {
 class LimitCheck final : public Visitor {
 public:
     std::optional<Excess> found;
+    bool has_tables = false;
 
-    bool text(QStringView) override { return true; }
+    // An element starts and ends at most one format change each.
+    bool many_elements() const { return 2 * _elements + 1 > MAX_FORMAT_RUNS; }
+
+    bool text(QStringView text) override {
+        for (const QChar character : text) {
+            _word = is_space(character) ? 0 : _word + 1;
+            if (_word > MAX_WORD_LENGTH) return stop(Excess::Kind::word_length, MAX_WORD_LENGTH);
+        }
+        return true;
+    }
 
     bool start(QStringView name, bool self_closing) override {
         if (++_elements > MAX_ELEMENTS) return stop(Excess::Kind::elements, MAX_ELEMENTS);
-        if (is_block(name)) {
-            _in_block = 0;
-        } else if (++_in_block > MAX_ELEMENTS_IN_BLOCK) {
-            return stop(Excess::Kind::elements_in_block, MAX_ELEMENTS_IN_BLOCK);
-        }
+        if (is_block(name) || name.compare(u"br", Qt::CaseInsensitive) == 0) _word = 0;
+        if (name.compare(u"table", Qt::CaseInsensitive) == 0) has_tables = true;
         if (self_closing || is_void(name)) return true;
         if (closes_its_like(name) && !_open.empty() &&
             _open.back().compare(name, Qt::CaseInsensitive) == 0) {
-            pop();
+            _open.pop_back();
         }
         _open.push_back(name.toString().toLower());
-        if (name.compare(u"table", Qt::CaseInsensitive) == 0 && ++_tables > MAX_TABLE_DEPTH)
-            return stop(Excess::Kind::table_depth, MAX_TABLE_DEPTH);
         if (int(_open.size()) > MAX_DEPTH) return stop(Excess::Kind::depth, MAX_DEPTH);
         return true;
     }
 
     bool end(QStringView name) override {
-        if (is_block(name)) _in_block = 0;
+        if (is_block(name)) _word = 0;
         const QString closed = name.toString().toLower();
         const auto open = std::find(_open.rbegin(), _open.rend(), closed);
         if (open == _open.rend()) return true;
         const auto keep = _open.size() - std::size_t(open - _open.rbegin()) - 1;
-        while (_open.size() > keep) pop();
+        _open.resize(keep);
         return true;
     }
 
@@ -188,16 +193,10 @@ private:
         found = Excess{kind, limit};
         return false;
     }
-    void pop() {
-        if (_open.back() == u"table") --_tables;
-        _open.pop_back();
-    }
-
     std::vector<QString> _open;
     int _elements = 0;
-    int _in_block = 0;
-    int _tables = 0;
     int _style_rules = 0;
+    int _word = 0;
 };
 
 // The character a reference stands for, or nothing when it is no reference the scan knows.
@@ -226,25 +225,23 @@ public:
     QString result;
 
     bool text(QStringView text) override {
+        // The line breaks that lay markup out between tags are no text; what stands inside a
+        // paragraph is kept as written (the editor writes its paragraphs pre-wrapped).
+        if (text.trimmed().isEmpty() && (text.contains(u'\n') || text.contains(u'\r'))) return true;
         for (qsizetype at = 0; at < text.size(); ++at) {
-            const QChar character = text[at];
-            if (is_space(character)) {
-                _space = true;
-                continue;
-            }
-            if (character == u'&') {
+            if (text[at] == u'&') {
                 const qsizetype semicolon = text.indexOf(u';', at + 1);
                 if (semicolon > at + 1 && semicolon - at <= 10) {
                     const auto decoded =
                         referenced_character(text.sliced(at + 1, semicolon - at - 1));
                     if (decoded) {
-                        append(QString::fromUcs4(&*decoded, 1));
+                        for (const QChar unit : QString::fromUcs4(&*decoded, 1)) append(unit);
                         at = semicolon;
                         continue;
                     }
                 }
             }
-            append(text.sliced(at, 1));
+            append(text[at]);
         }
         return true;
     }
@@ -260,26 +257,34 @@ public:
     bool raw_text(QStringView, QStringView) override { return true; }
 
 private:
-    void append(QStringView piece) {
-        if (_space && !result.isEmpty() && !result.endsWith(u'\n')) result += u' ';
-        _space = false;
-        result += piece;
+    static constexpr int WORD_BREAK_EVERY = 1000;
+
+    void append(QChar character) {
+        result += character;
+        _word = is_space(character) ? 0 : _word + 1;
+        if (_word < WORD_BREAK_EVERY) return;
+        result += QChar(0x200B);
+        _word = 0;
     }
     void line_break() {
-        _space = false;
+        _word = 0;
         if (!result.isEmpty() && !result.endsWith(u'\n')) result += u'\n';
     }
 
-    bool _space = false;
+    int _word = 0;
 };
 
 }  // namespace
 
-std::optional<Excess> excess(QStringView html) {
-    if (html.size() > MAX_CHARACTERS) return Excess{Excess::Kind::characters, MAX_CHARACTERS};
+Scan scan(QStringView html) {
+    if (html.size() > MAX_CHARACTERS) return {Excess{Excess::Kind::characters, MAX_CHARACTERS}};
     LimitCheck check;
-    scan(html, check);
-    return check.found;
+    walk(html, check);
+    return {check.found, check.has_tables || check.many_elements()};
+}
+
+std::optional<Excess> excess(QStringView html) {
+    return scan(html).excess;
 }
 
 QString describe(const Excess& excess) {
@@ -291,12 +296,17 @@ QString describe(const Excess& excess) {
             return QStringLiteral("вложенность элементов больше %1 уровней").arg(limit);
         case Excess::Kind::table_depth:
             return QStringLiteral("вложенность таблиц больше %1 уровней").arg(limit);
+        case Excess::Kind::table_cells:
+            return QStringLiteral("в таблицах больше %1 ячеек (вложенные считаются многократно)")
+                .arg(limit);
         case Excess::Kind::elements:
             return QStringLiteral("в разметке больше %1 элементов").arg(limit);
-        case Excess::Kind::elements_in_block:
-            return QStringLiteral("в одном абзаце больше %1 элементов").arg(limit);
+        case Excess::Kind::format_runs:
+            return QStringLiteral("в одном абзаце больше %1 смен оформления").arg(limit);
         case Excess::Kind::style_rules:
             return QStringLiteral("в таблицах стилей больше %1 правил").arg(limit);
+        case Excess::Kind::word_length:
+            return QStringLiteral("в ней слово длиннее %1 знаков").arg(limit);
     }
     return {};
 }
@@ -309,19 +319,23 @@ const char* counted(Excess::Kind kind) {
             return "nested elements";
         case Excess::Kind::table_depth:
             return "nested tables";
+        case Excess::Kind::table_cells:
+            return "table cells (weighted by nesting)";
         case Excess::Kind::elements:
             return "elements";
-        case Excess::Kind::elements_in_block:
-            return "elements in one paragraph";
+        case Excess::Kind::format_runs:
+            return "format changes in one paragraph";
         case Excess::Kind::style_rules:
             return "style rules";
+        case Excess::Kind::word_length:
+            return "characters in one word";
     }
     return "";
 }
 
 QString text_without_markup(QStringView html) {
     TextCollector collector;
-    scan(html, collector);
+    walk(html, collector);
     while (collector.result.endsWith(u'\n')) collector.result.chop(1);
     return collector.result;
 }

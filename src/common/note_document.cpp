@@ -4,7 +4,10 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QUrl>
 #include <atomic>
 
@@ -52,6 +55,47 @@ std::optional<QByteArray> embedded_bytes(const QUrl& name) {
     return decoded.decoded;
 }
 
+// The first limit of layout that what the engine read goes past: tables in tables and format
+// changes in one paragraph. Measured before anything is laid out.
+class StructureCheck {
+public:
+    std::optional<markup::Excess> found;
+
+    explicit StructureCheck(const QTextDocument& document) {
+        frame(document.rootFrame(), 0);
+        for (QTextBlock block = document.begin(); block.isValid() && !found; block = block.next()) {
+            int runs = 0;
+            for (auto piece = block.begin(); !piece.atEnd() && !found; ++piece) {
+                if (++runs > markup::MAX_FORMAT_RUNS)
+                    found = {markup::Excess::Kind::format_runs, markup::MAX_FORMAT_RUNS};
+            }
+        }
+    }
+
+private:
+    void frame(const QTextFrame* frame, int tables) {
+        for (const QTextFrame* child : frame->childFrames()) {
+            if (found) return;
+            int depth = tables;
+            if (const auto* table = qobject_cast<const QTextTable*>(child)) {
+                depth = tables + 1;
+                if (depth > markup::MAX_TABLE_DEPTH) {
+                    found = {markup::Excess::Kind::table_depth, markup::MAX_TABLE_DEPTH};
+                    return;
+                }
+                _cells += qint64(table->rows()) * table->columns() << (depth - 1);
+                if (_cells > markup::MAX_TABLE_CELLS) {
+                    found = {markup::Excess::Kind::table_cells, markup::MAX_TABLE_CELLS};
+                    return;
+                }
+            }
+            this->frame(child, depth);
+        }
+    }
+
+    qint64 _cells = 0;
+};
+
 bool is_picture_format(const QByteArray& format) {
     // Formats that are pixels only: a vector format may refer to files of its own.
     return format == "png" || format == "jpeg" || format == "jpg" || format == "gif" ||
@@ -73,15 +117,31 @@ NoteDocument::NoteDocument(QObject* parent) : QTextDocument(parent) {}
 std::optional<markup::Excess> NoteDocument::set_note_html(const QString& html) {
     _refused.clear();
     _image_pixels = 0;
-    _excess = markup::excess(html);
-    if (_excess || !rich_text_allowed()) {
-        setPlainText(markup::text_without_markup(html));
-        return _excess;
+    const markup::Scan scan = markup::scan(html);
+    _excess = scan.excess;
+    if (!_excess && rich_text_allowed()) {
+        // A document that an editor shows lays out what it reads at once: what could outgrow
+        // the layout's limits is read and measured in a document of its own first.
+        if (scan.layout_may_grow) _excess = _layout_excess(html);
+        if (!_excess) {
+            _read_markup(html);
+            return std::nullopt;
+        }
     }
+    setPlainText(markup::text_without_markup(html));
+    return _excess;
+}
+
+void NoteDocument::_read_markup(const QString& html) {
     _reading_markup = true;
     setHtml(html);
     _reading_markup = false;
-    return std::nullopt;
+}
+
+std::optional<markup::Excess> NoteDocument::_layout_excess(const QString& html) {
+    NoteDocument read;
+    read._read_markup(html);
+    return StructureCheck(read).found;
 }
 
 std::optional<QTextDocumentFragment> NoteDocument::fragment_from_html(const QString& html) {
@@ -89,6 +149,10 @@ std::optional<QTextDocumentFragment> NoteDocument::fragment_from_html(const QStr
     _reading_markup = true;
     QTextDocumentFragment fragment = QTextDocumentFragment::fromHtml(html, this);
     _reading_markup = false;
+    // Measured in a document of its own, which is never laid out.
+    QTextDocument read;
+    QTextCursor(&read).insertFragment(fragment);
+    if (StructureCheck(read).found) return std::nullopt;
     return fragment;
 }
 

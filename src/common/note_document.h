@@ -46,6 +46,10 @@ protected:
 
 private:
     QVariant _embedded_image(const QUrl& name);
+    void _read_markup(const QString& html);
+    // The first limit of the layout that `html` read goes past, measured in a document of its
+    // own, which is never laid out.
+    static std::optional<markup::Excess> _layout_excess(const QString& html);
 
     // While the markup is read, a refused image is left out (a background); when the text is
     // laid out it must be an image, or the engine opens the file itself.

@@ -131,12 +131,10 @@ QString note_label(std::size_t number, const QString& content) {
 // Refuses a note whose markup goes past a limit or refers to a file: the rich-text engine
 // would hang or crash on the first, and the second, shown, would read the reader's files.
 void check_content(std::size_t number, const QString& content) {
-    if (const std::optional<markup::Excess> excess = markup::excess(content))
+    NoteDocument document;
+    if (const std::optional<markup::Excess> excess = document.set_note_html(content))
         throw TransferError(
             NOTE_TOO_COMPLEX.arg(note_label(number, content), markup::describe(*excess)));
-    if (!content.contains(u'<')) return;
-    NoteDocument document;
-    document.set_note_html(content);
     const QStringList outside = document.outside_references();
     if (!outside.isEmpty())
         throw TransferError(NOTE_REFERS_OUTSIDE.arg(note_label(number, content),

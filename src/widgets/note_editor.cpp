@@ -15,6 +15,15 @@ NoteEditor::NoteEditor(QWidget* parent) : QTextEdit(parent), _document(new NoteD
     setDocument(_document);
 }
 
+std::optional<markup::Excess> NoteEditor::show_note_html(const QString& html) {
+    auto* read = new NoteDocument(this);
+    const std::optional<markup::Excess> excess = read->set_note_html(html);
+    // The editor deletes the document it showed, a child of its own.
+    setDocument(read);
+    _document = read;
+    return excess;
+}
+
 void NoteEditor::insertFromMimeData(const QMimeData* source) {
     if (source == nullptr || isReadOnly()) return;
     QString html;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QTextEdit>
+#include <optional>
+
+#include "common/markup_scan.h"
 
 class NoteDocument;
 
@@ -11,6 +14,10 @@ class NoteEditor : public QTextEdit {
 public:
     explicit NoteEditor(QWidget* parent = nullptr);
 
+    // Shows a note's HTML. It is read into a document of its own, which the editor takes only
+    // once it is read: a document that an editor shows lays out while it reads, and the engine
+    // would load the images it lays out before the document could refuse them.
+    std::optional<markup::Excess> show_note_html(const QString& html);
     NoteDocument* note_document() const { return _document; }
 
 protected:

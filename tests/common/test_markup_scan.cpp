@@ -31,7 +31,8 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<Kind>>("found");
         const std::optional<Kind> none;
         QTest::newRow("plain text") << QString("кот и пёс") << none;
-        QTest::newRow("characters at the limit") << QString(markup::MAX_CHARACTERS, u'a') << none;
+        QTest::newRow("characters at the limit")
+            << QString("ab ").repeated(markup::MAX_CHARACTERS / 3) << none;
         QTest::newRow("characters past it")
             << QString(markup::MAX_CHARACTERS + 1, u'a') << std::optional(Kind::characters);
         QTest::newRow("elements nested to the limit")
@@ -42,23 +43,15 @@ private Q_SLOTS:
             << repeated("<span>", markup::MAX_DEPTH + 1) << std::optional(Kind::depth);
         QTest::newRow("paragraphs that close each other")
             << repeated("<p>a", markup::MAX_DEPTH * 4) << none;
-        QTest::newRow("tables nested to the limit")
-            << nested("<table><tr><td>", "</td></tr></table>", markup::MAX_TABLE_DEPTH) << none;
-        QTest::newRow("tables nested past it")
-            << nested("<table><tr><td>", "</td></tr></table>", markup::MAX_TABLE_DEPTH + 1)
-            << std::optional(Kind::table_depth);
-        QTest::newRow("tables side by side")
-            << repeated("<table><tr><td>x</td></tr></table>", markup::MAX_TABLE_DEPTH * 3) << none;
         QTest::newRow("elements past the limit")
             << repeated("<p>x</p>", markup::MAX_ELEMENTS + 1) << std::optional(Kind::elements);
-        QTest::newRow("one paragraph of many spans")
-            << "<p>" + repeated("<span>a</span>", markup::MAX_ELEMENTS_IN_BLOCK + 1) + "</p>"
-            << std::optional(Kind::elements_in_block);
-        QTest::newRow("line breaks keep one paragraph")
-            << "<p>" + repeated("<b>a</b><br>", markup::MAX_ELEMENTS_IN_BLOCK / 2 + 1) + "</p>"
-            << std::optional(Kind::elements_in_block);
-        QTest::newRow("as many spans in many paragraphs")
-            << repeated("<p><span>a</span><span>b</span></p>", markup::MAX_ELEMENTS_IN_BLOCK)
+        QTest::newRow("a word past the limit")
+            << "<p>" + QString(markup::MAX_WORD_LENGTH, u'a') + "<b>b</b></p>"
+            << std::optional(Kind::word_length);
+        QTest::newRow("many short words")
+            << QString("ab ").repeated(markup::MAX_WORD_LENGTH) << none;
+        QTest::newRow("long words in many paragraphs")
+            << QString("<p>%1</p>").arg(QString(markup::MAX_WORD_LENGTH / 2, u'a')).repeated(4)
             << none;
         QTest::newRow("style rules past the limit")
             << "<style>" + repeated("p { color: red }", markup::MAX_STYLE_RULES + 1) + "</style>"
@@ -82,10 +75,11 @@ private Q_SLOTS:
         QTextEdit editor;
         QString html;
         for (int paragraph = 0; paragraph < 500; ++paragraph) {
-            html += QStringLiteral("<p><b>Пункт %1.</b> <i>курсив</i>, <u>подчёркнутое</u>, "
-                                   "<span style=\"color:#c00\">красное</span>, "
-                                   "<span style=\"font-size:24pt\">крупное</span> и "
-                                   "<a href=\"https://example.org\">ссылка</a></p>")
+            html += QStringLiteral(
+                        "<p><b>Пункт %1.</b> <i>курсив</i>, <u>подчёркнутое</u>, "
+                        "<span style=\"color:#c00\">красное</span>, "
+                        "<span style=\"font-size:24pt\">крупное</span> и "
+                        "<a href=\"https://example.org\">ссылка</a></p>")
                         .arg(paragraph);
         }
         html += "<ul><li>раз<ul><li>два</li></ul></li></ul><table><tr><td>ячейка</td></tr></table>";
@@ -104,9 +98,14 @@ private Q_SLOTS:
         QTest::newRow("style sheets and titles left out")
             << "<html><head><title>T</title><style>p { x }</style></head><body><p>t</p></body>"
             << "t";
-        QTest::newRow("line breaks and collapsed whitespace")
-            << "  one<br>two   three\n\tfour " << "one\ntwo three four";
-        QTest::newRow("unclosed tags and a lone angle") << "<div><span>a < b" << "a < b";
+        QTest::newRow("line breaks; text as written") << "  one<br>two   three\n\tfour "
+                                                      << "  one\ntwo   three\n\tfour ";
+        QTest::newRow("a long word gets break opportunities")
+            << QString(2500, u'a') + " b"
+            << QString(1000, u'a') + QChar(0x200B) + QString(1000, u'a') + QChar(0x200B) +
+                   QString(500, u'a') + " b";
+        QTest::newRow("unclosed tags and a lone angle") << "<div><span>a < b"
+                                                        << "a < b";
     }
 
     void text_without_markup() {

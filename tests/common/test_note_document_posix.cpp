@@ -15,6 +15,9 @@
 #include <QtTest>
 
 #include "common/note_document.h"
+#include "widgets/note_editor.h"
+
+Q_DECLARE_METATYPE(std::optional<markup::Excess::Kind>)
 
 namespace {
 
@@ -113,14 +116,15 @@ private Q_SLOTS:
         QTest::newRow("absolute path") << "<img src=\"" + picture + "\">";
         QTest::newRow("relative path") << QString("<img src=\"picture.png\">");
         QTest::newRow("named pipe") << "<img src=\"" + path("pipe") + "\">";
-        QTest::newRow("style background") << "<p style=\"background-image: url(" + picture + ")\">x</p>";
+        QTest::newRow("style background")
+            << "<p style=\"background-image: url(" + picture + ")\">x</p>";
         QTest::newRow("table background")
             << "<table background=\"" + picture + "\"><tr><td>x</td></tr></table>";
         QTest::newRow("body background") << "<body background=\"" + picture + "\">x</body>";
-        QTest::newRow("style sheet link")
-            << "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + path("sheet.css") + "\"><p>x</p>";
-        QTest::newRow("style sheet rule") << "<style>p { background-image: url(" + picture +
-                                                 ") }</style><p>x</p>";
+        QTest::newRow("style sheet link") << "<link rel=\"stylesheet\" type=\"text/css\" href=\"" +
+                                                 path("sheet.css") + "\"><p>x</p>";
+        QTest::newRow("style sheet rule")
+            << "<style>p { background-image: url(" + picture + ") }</style><p>x</p>";
     }
 
     void references_to_files_open_nothing() {
@@ -133,25 +137,33 @@ private Q_SLOTS:
         QCOMPARE(watch.opened(), QStringList());
         QVERIFY(!shows(image, PICTURE_COLOUR));
         QVERIFY(!document.outside_references().isEmpty());
-        // Pasted, the same markup opens nothing either.
-        NoteDocument target;
-        const auto fragment = target.fragment_from_html(html);
+        // Shown in a note's editor, which lays out what it reads, and pasted into it: nothing
+        // either.
+        NoteEditor editor;
+        editor.resize(320, 240);
+        editor.show_note_html(html);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.grab();
+        const auto fragment = editor.note_document()->fragment_from_html(html);
         QVERIFY(fragment.has_value());
-        QTextCursor(&target).insertFragment(*fragment);
-        painted(target);
+        editor.textCursor().insertFragment(*fragment);
+        editor.grab();
         QCOMPARE(watch.opened(), QStringList());
     }
 
     void embedded_pictures_show_within_their_limit_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("a small picture") << data_address(png_of(QSize(30, 30), PICTURE_COLOUR)) << true;
+        QTest::newRow("a small picture")
+            << data_address(png_of(QSize(30, 30), PICTURE_COLOUR)) << true;
         QTest::newRow("more pixels than a note may hold")
             << data_address(png_of(QSize(4000, 2200), PICTURE_COLOUR)) << false;
         QTest::newRow("a vector picture, which may refer to files")
-            << data_address("<svg xmlns='http://www.w3.org/2000/svg' width='30' height='30'>"
-                            "<rect width='30' height='30' fill='#ff00ff'/></svg>",
-                            "image/svg+xml")
+            << data_address(
+                   "<svg xmlns='http://www.w3.org/2000/svg' width='30' height='30'>"
+                   "<rect width='30' height='30' fill='#ff00ff'/></svg>",
+                   "image/svg+xml")
             << false;
         QTest::newRow("no picture at all") << data_address("not a picture") << false;
     }
@@ -176,11 +188,52 @@ private Q_SLOTS:
         QCOMPARE(note_plain_text(deep), QString("глубоко"));
     }
 
+    // What grows only when the text is laid out is measured on what the engine read, before any
+    // layout: within the limits the formatting shows, past them the text.
+    void layout_limits_data() {
+        using Kind = markup::Excess::Kind;
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<std::optional<Kind>>("found");
+        const auto nested = [](int depth, const QString& inner) {
+            return QString("<table><tr><td>").repeated(depth - 1) + "<table><tr>" + inner;
+        };
+        const std::optional<Kind> none;
+        QTest::newRow("tables nested to the limit")
+            << nested(markup::MAX_TABLE_DEPTH, "<td>x</td>") << none;
+        QTest::newRow("nested past it") << nested(markup::MAX_TABLE_DEPTH + 1, "<td>x</td>")
+                                        << std::optional(Kind::table_depth);
+        QTest::newRow("a wide table of its own")
+            << nested(1, QString("<td>x</td>").repeated(markup::MAX_TABLE_CELLS - 10)) << none;
+        QTest::newRow("half as wide inside another")
+            << nested(2, QString("<td>x</td>").repeated(markup::MAX_TABLE_CELLS / 2 + 1))
+            << std::optional(Kind::table_cells);
+        QTest::newRow("spanned columns deep inside")
+            << nested(4, "<td colspan=1000000>x</td>") << std::optional(Kind::table_cells);
+        QTest::newRow("format changes in one paragraph")
+            << "<p>" + QString("<b>a</b><i>b</i>").repeated(markup::MAX_FORMAT_RUNS / 2 + 1)
+            << std::optional(Kind::format_runs);
+        QTest::newRow("the same in many paragraphs")
+            << QString("<p><b>a</b><i>b</i></p>").repeated(markup::MAX_FORMAT_RUNS) << none;
+    }
+
+    void layout_limits() {
+        QFETCH(QString, html);
+        QFETCH(std::optional<markup::Excess::Kind>, found);
+        NoteDocument document;
+        const std::optional<markup::Excess> excess = document.set_note_html(html);
+        QCOMPARE(excess.has_value(), found.has_value());
+        if (excess) {
+            QCOMPARE(excess->kind, *found);
+            QVERIFY(!document.toPlainText().isEmpty());
+            QVERIFY(!document.fragment_from_html(html));
+        }
+    }
+
     void without_rich_text_every_note_shows_its_text() {
         set_rich_text_allowed(false);
         NoteDocument document;
         QVERIFY(!document.set_note_html("<p><b>жирный</b> &amp; <img src=\"x.png\"></p>"));
-        QCOMPARE(document.toPlainText(), QString("жирный &"));
+        QCOMPARE(document.toPlainText(), QString("жирный & "));
         QVERIFY(!document.fragment_from_html("<b>x</b>"));
         set_rich_text_allowed(true);
         document.set_note_html("<p><b>жирный</b></p>");

@@ -501,8 +501,19 @@ private Q_SLOTS:
         QTest::newRow("a table nested 10,000 deep")
             << QString("<table><tr><td>").repeated(10000) + "дно"
             << QStringLiteral(
+                   "Заметка №2 («дно») слишком сложна: вложенность элементов больше 64 "
+                   "уровней.");
+        QTest::newRow("tables nested 16 deep")
+            << QString("<table><tr><td>").repeated(16) + "дно"
+            << QStringLiteral(
                    "Заметка №2 («дно») слишком сложна: вложенность таблиц больше 8 "
                    "уровней.");
+        QTest::newRow("a wide table inside another")
+            << "<table><tr><td><table><tr>" + QString("<td>a</td>").repeated(10001)
+            << QStringLiteral(
+                   "Заметка №2 («%1…») слишком сложна: в таблицах больше 20\u00a0000 ячеек "
+                   "(вложенные считаются многократно).")
+                   .arg(QString("a ").repeated(20));
         QTest::newRow("1,000,000 spans")
             << QString("<span>a</span>").repeated(1000000)
             << QStringLiteral(
@@ -513,7 +524,7 @@ private Q_SLOTS:
             << "<p>" + QString("<span style='color:red'>a</span><span>b</span>").repeated(5000)
             << QStringLiteral(
                    "Заметка №2 («%1…») слишком сложна: в одном абзаце больше 2\u00a0000 "
-                   "элементов.")
+                   "смен оформления.")
                    .arg(QString("ab").repeated(20));
         QTest::newRow("the zero device")
             << QString("<img src=\"file:///dev/zero\">") << file_reference("", "file:///dev/zero");

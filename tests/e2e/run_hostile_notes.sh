@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Notes that another program or an older version left in notes.db, each made to crash, freeze or
+# read the user's files, beside ordinary ones. The real program must start, show every note (the
+# hostile ones as their text), answer SIGTERM at once with exit code 0, and open none of the
+# files the notes name (strace watches every opening).
+set -euo pipefail
+program=$(realpath "$1")
+work=$(mktemp -d "${TMPDIR:-/tmp}/pinvora-hostile.XXXXXX")
+pids=()
+cleanup() {
+  # The program first: strace killed would leave it running.
+  [ -n "${program_pid:-}" ] && kill -9 "$program_pid" 2>/dev/null || true
+  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "e2e-hostile: FAIL: $*" >&2
+  [ -s "${data:-/nonexistent}/logs/pinvora.log" ] && tail -n 20 "$data/logs/pinvora.log" >&2
+  exit 1
+}
+# shellcheck source=tests/e2e/desktop.sh
+source "$(dirname "${BASH_SOURCE[0]}")/desktop.sh"
+start_desktop "$work"
+
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+# No session bus to start: strace follows every child, and one left running would hold it.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+data="$HOME/AppData/Local/Pinvora"
+mkdir -p "$data" "$work/pictures"
+
+# The files the notes name: a picture, a style sheet, a named pipe that blocks whoever opens it.
+convert -size 40x40 xc:magenta "$work/secret.png"
+cp "$work/secret.png" "$work/pictures/cat.png"
+echo "p { color: magenta }" >"$work/sheet.css"
+mkfifo "$work/pipe"
+
+/usr/bin/python3 - "$data/notes.db" "$work" <<'PYTHON'
+import sqlite3, sys
+path, work = sys.argv[1], sys.argv[2]
+db = sqlite3.connect(path)
+db.execute("""CREATE TABLE notes (id INTEGER PRIMARY KEY AUTOINCREMENT, content TEXT DEFAULT '',
+  background_color TEXT DEFAULT '#FFF4A8', text_color TEXT DEFAULT '#222222',
+  font_size INTEGER DEFAULT 18, bold INTEGER DEFAULT 0, opacity REAL DEFAULT 1.0,
+  x INTEGER DEFAULT 120, y INTEGER DEFAULT 120, width INTEGER DEFAULT 380,
+  height INTEGER DEFAULT 300)""")
+contents = [
+    "<p>обычная заметка 1</p>",
+    "<table><tr><td>" * 10000 + "таблицы",
+    '<img src="file:///dev/zero">нуль',
+    '<img src="%s/pipe">канал' % work,
+    "<span>a</span>" * 1000000,
+    '<img src="file://%s/secret.png">файл' % work,
+    '<img src="pictures/cat.png"><p style="background-image: url(%s/secret.png)">путь</p>' % work,
+    '<link rel="stylesheet" type="text/css" href="%s/sheet.css"><p>стиль</p>' % work,
+    '<img src="https://example.org/a.png"><p>сеть</p>',
+    "<p>обычная заметка 2</p>",
+]
+for index, content in enumerate(contents):
+    db.execute("INSERT INTO notes (content, x, y) VALUES (?, ?, ?)",
+               (content, 20 + 40 * index, 40 + 30 * index))
+# A BLOB where a flag belongs, as another program could leave it.
+db.execute("INSERT INTO notes (content, bold, x, y) VALUES ('<p>обычная заметка 3</p>', x'01', 500, 400)")
+db.commit()
+PYTHON
+stored=$(sqlite3 "$data/notes.db" "SELECT COUNT(*) FROM notes")
+
+cd "$work"
+strace -f --seccomp-bpf -qq -e trace=open,openat,openat2,creat -o "$work/opened" \
+  "$program" >"$work/program.out" 2>&1 & tracer=$!
+pids+=("$tracer")
+program_started() { program_pid=$(pgrep -P "$tracer" -x "$(basename "$program")"); [ -n "$program_pid" ]; }
+wait_for 10 program_started || fail "the program did not start"
+all_shown() { [ "$(count_notes)" -ge "$stored" ]; }
+wait_for 60 all_shown || fail "$(count_notes) of $stored notes shown"
+
+started=$(date +%s%N)
+kill -TERM "$program_pid"
+status=0
+wait "$tracer" || status=$?
+ended=$(( ($(date +%s%N) - started) / 1000000 ))
+[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM"
+[ "$ended" -lt 1000 ] || fail "SIGTERM took $ended ms"
+
+for named in /dev/zero "$work/pipe" "$work/secret.png" "$work/pictures/cat.png" "$work/sheet.css"; do
+  if grep -F "\"$named\"" "$work/opened" | grep -q .; then
+    fail "the program opened $named: $(grep -F "\"$named\"" "$work/opened" | head -1)"
+  fi
+done
+# Nothing else in the folder the notes point into (the working folder, which relative paths
+# name) either; the home, configuration and runtime folders are the libraries' own business.
+stray=$(grep -o '"'"$work"'[^"]*"' "$work/opened" | tr -d '"' |
+  grep -v -E "^$work/(home|config|runtime)(/|$)" | grep -v -x -F "$work" | sort -u || true)
+[ -z "$stray" ] || fail "opened outside its folders: $stray"
+grep -q "is shown as plain text" "$data/logs/pinvora.log" || fail "no note was logged as shown as text"
+echo "e2e-hostile: 1 passed, 0 failed (SIGTERM answered in $ended ms)"
