@@ -146,7 +146,9 @@ void store(
 
 void store_in_one_transaction(benchmark::State& state) {
     store(state, [](NoteManager& manager, Database&, const std::vector<ImportedNote>& batch) {
-        manager.import_notes_unopened(batch);
+        // Storing alone: no window opens.
+        manager.opened_at_once_limit = 0;
+        manager.import_notes(batch);
     });
 }
 

@@ -1,5 +1,7 @@
 // Start-up with 50 and 200 stored notes: the time from constructing the controller until every
-// note window is shown and exposed, and the resident memory of the process afterwards.
+// note window is shown and exposed, and the resident memory of the process afterwards. Quitting
+// with 1,000 notes shown, one of them typed into: the time of the orderly end ("Выход"), which
+// writes only what is unsaved, closes every window and takes the final backup.
 // Meant to run on a real X display (bench/run_benchmarks.sh starts Xvfb for it).
 #include <benchmark/benchmark.h>
 
@@ -72,8 +74,32 @@ void start_up(benchmark::State& state) {
     state.counters["rss_MB"] = resident;
 }
 
+void quit(benchmark::State& state) {
+    fill_database(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto app = std::make_unique<App>(application());
+        app->start();
+        QElapsedTimer opening;
+        opening.start();
+        while (!every_window_exposed(*app) && opening.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        app->manager.windows.list().back()->editor->insertPlainText("набрано перед выходом");
+        QElapsedTimer clock;
+        clock.start();
+        app->quit();
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        state.counters["windows"] = double(app->manager.windows.size());
+        app.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
 }  // namespace
 
+BENCHMARK(quit)->Arg(1000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(start_up)->Arg(50)->Arg(200)->UseManualTime()->Iterations(5)->Unit(
     benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QSocketNotifier>
+#include <QThread>
 #include <type_traits>
 
 #include "common/note_document.h"
@@ -47,9 +48,18 @@ void App::start() {
     connect(&manager.save_status, &SaveStatus::recovered, this, [this] {
         _notify(QStringLiteral("Сохранение"), QStringLiteral("Заметки снова сохраняются."));
     });
+    connect(&manager, &NoteManager::note_stored_again, this, [this] {
+        if (_told_stored_again) return;
+        _told_stored_again = true;
+        _warn(
+            QStringLiteral("Другая программа удалила заметку, в которой были несохранённые "
+                           "изменения. Они сохранены как новая заметка."));
+    });
     if (!database.backup_problem().isEmpty()) _warn(database.backup_problem());
     _watch_how_notes_show();
     if (manager.load_all() == 0) manager.create_note();
+    // A termination signal answered while a warning was open has ended everything already.
+    if (_quitting) return;
     _prepare_search_when_idle();
 }
 
@@ -89,6 +99,14 @@ void App::_listen_for_termination_signals() {
     connect(_termination_notifier, &QSocketNotifier::activated, this, [this, descriptor] {
         platform::drain_termination_signal_pipe(descriptor);
         logger->info("Termination signal received, quitting");
+        // No box waits for an answer once the session ends the program. When the end is under
+        // way, the box is its question whether to try saving again: the session decides.
+        _termination_requested = true;
+        for (QWidget* box = QApplication::activeModalWidget(); box != nullptr;) {
+            box->close();
+            QWidget* next = QApplication::activeModalWidget();
+            box = next != box ? next : nullptr;
+        }
         _end(false);
     });
 }
@@ -230,7 +248,11 @@ void App::_end(bool may_ask) {
     _quitting = true;
     hotkeys.unregister_all();
     int unsaved = _save_all();
-    while (unsaved > 0 && may_ask && _ask_to_retry_saving(unsaved)) unsaved = _save_all();
+    while (unsaved > 0 && may_ask && !_termination_requested && _ask_to_retry_saving(unsaved)) {
+        unsaved = _save_all();
+    }
+    // Ended by the session while asking: one more try, no more questions.
+    if (unsaved > 0 && _termination_requested) unsaved = _save_all();
     if (unsaved > 0) {
         logger->error("Quitting with {} notes not saved: {}", unsaved, manager.save_status.cause());
     }
@@ -241,7 +263,10 @@ void App::_end(bool may_ask) {
     if (tray) tray->hide();
     // Notes left unsaved are a failure, also for whoever started the program.
     _exit_code = unsaved > 0 ? 1 : 0;
-    app.quit();
+    // Not quit(), which a window may refuse: every loop ends, nested ones (an open box) too.
+    // Without a running loop there is nothing to end, and exit() would make the next loop
+    // return at once.
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 bool App::_ask_to_retry_saving(int unsaved) {

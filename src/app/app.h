@@ -39,6 +39,7 @@ public:
     void quit();
     // What the process ends with once quit() has run: 1 when notes were left unsaved, else 0.
     int exit_code() const { return _exit_code; }
+    bool ended() const { return _quitting; }
     // Binds the stored hotkeys again, after storing `mapping` (action → shortcut) when given.
     void apply_hotkeys(const std::optional<QMap<QString, QString>>& mapping = std::nullopt);
     void open_search();
@@ -131,6 +132,9 @@ private:
     // The user has been told that the system offers no global hotkeys.
     bool _told_hotkeys_unsupported = false;
     bool _told_text_only = false;
+    bool _told_stored_again = false;
+    // The session asked the program to end while a question of the orderly end was open.
+    bool _termination_requested = false;
     bool _notes_opened = false;
     bool _search_prepared = false;
 };

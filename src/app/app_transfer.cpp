@@ -82,25 +82,19 @@ void App::_import_json() {
                                  "Существующие заметки останутся на месте.")
                                  .arg(records->size());
     if (dialogs::ask_yes_no(nullptr, IMPORT_TITLE, question) != QMessageBox::Yes) return;
-    if (records->size() > IMPORT_SHOWN_LIMIT) {
-        const std::size_t added = manager.import_notes_unopened(*records);
-        if (added == 0) {
-            _warn_nothing_imported();
-            return;
-        }
-        _notify(IMPORT_TITLE,
-                QStringLiteral("Добавлено заметок: %1\n"
-                               "Их слишком много, чтобы открыть все сразу: найдите нужные "
-                               "через поиск.")
-                    .arg(added));
-        return;
-    }
-    const QList<StickyNote*> created = manager.import_notes(*records);
-    if (created.isEmpty()) {
+    const ImportOutcome outcome = manager.import_notes(*records);
+    if (outcome.stored == 0) {
         _warn_nothing_imported();
         return;
     }
-    _notify(IMPORT_TITLE, QStringLiteral("Добавлено заметок: %1").arg(created.size()));
+    QString message = QStringLiteral("Добавлено заметок: %1").arg(outcome.stored);
+    if (outcome.without_window > 0) {
+        message += QStringLiteral(
+                       "\nНе показано заметок: %1\nИх слишком много, чтобы открыть все сразу: "
+                       "найдите нужные через поиск.")
+                       .arg(outcome.without_window);
+    }
+    _notify(IMPORT_TITLE, message);
 }
 
 std::optional<std::vector<ImportedNote>> App::_read_import_file(const QString& path) {

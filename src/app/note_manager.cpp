@@ -11,6 +11,7 @@
 #include "logging_config.h"
 #include "services/placement.h"
 #include "services/settings.h"
+#include "services/store_watch.h"
 #include "widgets/sticky_note.h"
 #include "widgets/translucency.h"
 
@@ -69,7 +70,8 @@ NoteManager::NoteManager(Database& store, QObject* parent, Settings* shared_sett
       database(store),
       settings(shared_settings),
       save_status(store),
-      _translucency(new TranslucencyWatch(this)) {
+      _translucency(new TranslucencyWatch(this)),
+      _store_watch(new StoreWatch(store, this)) {
     if (settings == nullptr) {
         _own_settings = std::make_unique<Settings>();
         settings = _own_settings.get();
@@ -88,6 +90,7 @@ NoteManager::NoteManager(Database& store, QObject* parent, Settings* shared_sett
     connect(_translucency, &TranslucencyWatch::changed, this, [this](bool available) {
         for (StickyNote* window : windows.list()) window->set_translucent(available);
     });
+    connect(_store_watch, &StoreWatch::changed_outside, this, &NoteManager::_follow_store);
 }
 
 // The note windows are top-level windows without a parent: the manager owns them.
@@ -133,13 +136,28 @@ void NoteManager::_open_unopened() {
     // The ids are in ascending order: the newest are at the end.
     const auto first =
         _unopened.end() - static_cast<std::ptrdiff_t>(std::min(room, _unopened.size()));
+    const std::vector<qint64> newest(first, _unopened.end());
+    _unopened.erase(first, _unopened.end());
+    _queue_windows(newest);
+}
+
+std::size_t NoteManager::_open_later(const std::vector<qint64>& ids) {
+    // New ids are above every known one, so the list stays ascending.
+    _unopened.insert(_unopened.end(), ids.begin(), ids.end());
+    _show_pending = true;
+    _open_unopened();
+    return std::size_t(std::count_if(ids.begin(), ids.end(), [this](qint64 id) {
+        return std::binary_search(_unopened.begin(), _unopened.end(), id);
+    }));
+}
+
+void NoteManager::_queue_windows(const std::vector<qint64>& ids) {
     const bool idle = _pending.empty();
     for (Note& note : database.get_all_notes()) {
-        if (std::binary_search(first, _unopened.end(), note.id.value_or(-1))) {
+        if (std::binary_search(ids.begin(), ids.end(), note.id.value_or(-1))) {
             _pending.push_back(std::move(note));
         }
     }
-    _unopened.erase(first, _unopened.end());
     if (idle && !_pending.empty()) _open_next_batch();
 }
 
@@ -192,6 +210,7 @@ void NoteManager::_open_next_batch() {
 
 StickyNote* NoteManager::_open_window(const Note& note, bool show) {
     auto* window = new StickyNote(note, save_status, settings);
+    connect(window, &StickyNote::missing_from_store, this, &NoteManager::_store_again);
     if (const std::optional<markup::Excess> excess = window->markup_excess()) {
         logger->warn("Note {} is shown as plain text: its markup has more than {} {}",
                      note.id.value_or(-1), excess->limit, markup::counted(excess->kind));
@@ -246,18 +265,19 @@ bool NoteManager::_position_visible(const ImportedNote& record) {
 }
 
 std::vector<qint64> NoteManager::_store_imported(const std::vector<ImportedNote>& records,
-                                                 bool apart) {
+                                                 std::size_t first_apart) {
     QList<QRect> occupied = _visible_rects();
     std::vector<Note> rows;
     rows.reserve(records.size());
-    for (const ImportedNote& record : records) {
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        const ImportedNote& record = records[index];
         Note fields = record.note;
         if (!_position_visible(record)) {
             const QPoint place = _free_position(occupied, fields.width, fields.height);
             fields.x = place.x();
             fields.y = place.y();
         }
-        if (apart) occupied << record_rect(fields);
+        if (index >= first_apart) occupied << record_rect(fields);
         rows.push_back(std::move(fields));
     }
     try {
@@ -270,26 +290,18 @@ std::vector<qint64> NoteManager::_store_imported(const std::vector<ImportedNote>
     }
 }
 
-QList<StickyNote*> NoteManager::import_notes(const std::vector<ImportedNote>& records) {
-    QList<StickyNote*> created;
-    for (const qint64 id : _store_imported(records, true)) {
-        const std::optional<Note> note = database.get_note(id);
-        if (!note) throw std::runtime_error("imported note " + std::to_string(id) + " is missing");
-        created << _open_window(*note, true);
-    }
-    logger->info("Imported {} notes", created.size());
-    if (!created.isEmpty()) Q_EMIT notes_changed();
-    return created;
-}
-
-std::size_t NoteManager::import_notes_unopened(const std::vector<ImportedNote>& records) {
-    const std::vector<qint64> ids = _store_imported(records, false);
-    // New ids are above every stored one, so the list stays ascending.
-    _unopened.insert(_unopened.end(), ids.begin(), ids.end());
-    const std::size_t stored = ids.size();
-    logger->info("Imported {} notes", stored);
-    if (stored > 0) Q_EMIT notes_changed();
-    return stored;
+ImportOutcome NoteManager::import_notes(const std::vector<ImportedNote>& records) {
+    // The newest notes get windows: they are placed clear of each other too; the rest only clear
+    // of what is on the screen, as they are not on it.
+    const std::size_t opened = windows.size() + _pending.size();
+    const std::size_t room = opened < opened_at_once_limit ? opened_at_once_limit - opened : 0;
+    const std::size_t shown = std::min(room, records.size());
+    std::vector<qint64> ids = _store_imported(records, records.size() - shown);
+    logger->info("Imported {} notes", ids.size());
+    if (ids.empty()) return {};
+    const std::size_t without_window = _open_later(ids);
+    Q_EMIT notes_changed();
+    return {ids.size(), without_window};
 }
 
 void NoteManager::delete_window(StickyNote* window) {
@@ -301,11 +313,85 @@ void NoteManager::delete_window(StickyNote* window) {
                       error);
         return;
     }
+    _forget_window(window);
+    Q_EMIT notes_changed();
+}
+
+void NoteManager::_forget_window(StickyNote* window) {
+    const qint64 id = window->note.id.value_or(-1);
     windows.remove(id);
     save_status.forget(id);
-    window->close();
+    // Nothing of a note that is gone is written again.
+    window->close_saved();
     window->deleteLater();
-    Q_EMIT notes_changed();
+}
+
+void NoteManager::_follow_store() {
+    std::vector<Note> stored;
+    try {
+        stored = database.get_all_notes();
+    } catch (const DatabaseClosedError&) {
+        return;
+    } catch (const std::exception& error) {
+        log_exception(*logger, "Failed to read the notes another program changed", error);
+        return;
+    }
+    QHash<qint64, const Note*> rows;
+    for (const Note& row : stored) rows.insert(row.id.value_or(-1), &row);
+    bool changed = false;
+    const std::vector<StickyNote*> snapshot = windows.list();
+    for (StickyNote* window : snapshot) {
+        if (const Note* row = rows.value(window->note.id.value_or(-1))) {
+            window->follow_store(*row);
+            continue;
+        }
+        changed = true;
+        if (window->unsaved()) {
+            _store_again(window);
+        } else {
+            logger->info("Note {} was deleted by another program", window->note.id.value_or(-1));
+            _forget_window(window);
+        }
+    }
+    const auto gone = [&rows](qint64 id) { return !rows.contains(id); };
+    changed |= std::erase_if(_pending, [&gone](const Note& note) { return gone(*note.id); }) > 0;
+    for (Note& waiting : _pending) waiting = *rows.value(*waiting.id);
+    changed |= std::erase_if(_unopened, gone) > 0;
+    QSet<qint64> known;
+    for (StickyNote* window : windows.list()) known.insert(window->note.id.value_or(-1));
+    for (const Note& waiting : _pending) known.insert(*waiting.id);
+    known.unite(QSet<qint64>(_unopened.begin(), _unopened.end()));
+    std::vector<qint64> added;
+    for (const Note& row : stored) {
+        if (!known.contains(*row.id)) added.push_back(*row.id);
+    }
+    if (!added.empty()) {
+        logger->info("Another program added {} notes", added.size());
+        _open_later(added);
+        changed = true;
+    }
+    if (changed) Q_EMIT notes_changed();
+}
+
+void NoteManager::_store_again(StickyNote* window) {
+    const qint64 old_id = window->note.id.value_or(-1);
+    qint64 id = 0;
+    try {
+        id = database.create_note(window->current_record());
+    } catch (const std::exception& error) {
+        // The window keeps its changes and tries again at its next write.
+        log_exception(*logger, "Failed to store again note id=" + std::to_string(old_id), error);
+        return;
+    }
+    windows.remove(old_id);
+    save_status.forget(old_id);
+    window->stored_as(id);
+    windows.insert(id, window);
+    logger->warn(
+        "Note {} was deleted by another program while it held unsaved changes: stored "
+        "again as note {}",
+        old_id, id);
+    Q_EMIT note_stored_again();
 }
 
 StickyNote* NoteManager::window_for(qint64 id) {
@@ -365,6 +451,7 @@ void NoteManager::show_one() {
 }
 
 void NoteManager::hide_all() {
+    for (StickyNote* window : windows.list()) window->save_note();
     _visible_before_hide = _visible_ids();
     // Notes still to open come back with the others at the next "show all".
     if (_show_pending) {

@@ -19,6 +19,7 @@ class Database;
 class QScreen;
 class Settings;
 class StickyNote;
+class StoreWatch;
 class TranslucencyWatch;
 
 // The Russian word for "note" inflected for `count`.
@@ -26,10 +27,12 @@ QString plural_notes(qint64 count);
 // The tray's caption of a note count: "Pinvora — 3 заметки".
 QString notes_count_label(qint64 count);
 
-// An import of more notes than this is stored without opening their windows: more would cover
-// every screen many times over, and thousands of windows at once take minutes and gigabytes.
-// It is the number of places the cascade tries for new notes.
-inline constexpr std::size_t IMPORT_SHOWN_LIMIT = 60;
+// What an import did: how many notes it stored, and how many of them stayed without a window
+// because the windows' limit was reached.
+struct ImportOutcome {
+    std::size_t stored = 0;
+    std::size_t without_window = 0;
+};
 
 // The windows of all notes, in the order they were opened (ascending id).
 class NoteWindows {
@@ -49,7 +52,8 @@ private:
 };
 
 // Owns every open note window: opens stored notes, creates new ones at a free place, imports,
-// deletes (database first), and shows and hides them for the tray's commands.
+// deletes (database first), and shows and hides them for the tray's commands. The windows follow
+// the store: what another program changes shows, what it deletes closes, what it adds opens.
 class NoteManager : public QObject {
     Q_OBJECT
 
@@ -86,13 +90,13 @@ public:
     // The stored notes: those with a window, those waiting for one and those left without.
     std::size_t stored_count() const;
     StickyNote* create_note();
-    // Stores the records in one transaction and opens a shown window for each stored note.
-    QList<StickyNote*> import_notes(const std::vector<ImportedNote>& records);
-    // Stores the records in one transaction without opening windows (search, "show all" and
-    // the next start show them); returns how many were stored.
-    std::size_t import_notes_unopened(const std::vector<ImportedNote>& records);
+    // Stores the records in one transaction and opens their windows as the start opens stored
+    // notes: in batches, the newest first, while the windows stay within
+    // `opened_at_once_limit`; the rest wait without a window for search and "show all".
+    ImportOutcome import_notes(const std::vector<ImportedNote>& records);
     void delete_window(StickyNote* window);
     void show_one();
+    // Hides every note, writing first what a window has not written yet.
     void hide_all();
     // Shows the notes hidden by hide_all, or, without one before, every note, opening windows
     // for the newest notes that have none while the windows stay within
@@ -112,6 +116,9 @@ Q_SIGNALS:
     void notes_opened();
     // A note opened with its text only: its markup goes past a limit.
     void note_shown_as_text();
+    // Another program deleted a note while its window held unsaved changes: they were stored
+    // as a note of their own.
+    void note_stored_again();
 
 private:
     StickyNote* _open_window(const Note& note, bool show);
@@ -119,6 +126,17 @@ private:
     // Hands the newest notes without a window to the batches that open them, as many as
     // `opened_at_once_limit` leaves room for.
     void _open_unopened();
+    // Gives stored notes (ascending ids, all newer than any note the manager knows) windows
+    // the way the start does, shown; returns how many stayed without one.
+    std::size_t _open_later(const std::vector<qint64>& ids);
+    // Hands stored rows of the given ids to the batches that open their windows.
+    void _queue_windows(const std::vector<qint64>& ids);
+    // After another program changed the store: every window shows what it holds now, windows of
+    // notes it deleted close (or are stored again when they hold unsaved changes), notes it
+    // added open.
+    void _follow_store();
+    void _store_again(StickyNote* window);
+    void _forget_window(StickyNote* window);
     // When no window is left: opens, shows and activates the oldest note without one.
     void _raise_first_unopened();
     // Whether the display has shown every window of the last batch that was to be shown.
@@ -126,10 +144,11 @@ private:
     QList<qint64> _visible_ids() const;
     QList<QRect> _visible_rects() const;
     QPoint _free_position(const QList<QRect>& occupied, int width, int height) const;
-    // The records as rows; those without a visible place get a free one, clear of the records
-    // placed before them when `apart`. Returns the ids of the stored rows; none when the batch
-    // failed.
-    std::vector<qint64> _store_imported(const std::vector<ImportedNote>& records, bool apart);
+    // The records as rows; those without a visible place get a free one, clear of the visible
+    // notes and, from the record `first_apart` on, of the records placed before them. Returns
+    // the ids of the stored rows; none when the batch failed.
+    std::vector<qint64> _store_imported(const std::vector<ImportedNote>& records,
+                                        std::size_t first_apart);
     static bool _position_visible(const ImportedNote& record);
     // Puts every visible note back on a screen, for example after a monitor went away.
     void _recheck_visible_notes();
@@ -138,6 +157,7 @@ private:
 
     std::unique_ptr<Settings> _own_settings;
     TranslucencyWatch* _translucency;
+    StoreWatch* _store_watch;
     QList<qint64> _visible_before_hide;
     // Stored notes whose windows are still to open, and whether they open shown: a user who
     // hides the notes or steps through them while they open keeps the rest hidden.

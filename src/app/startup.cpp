@@ -1,12 +1,18 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <filesystem>
 #include <system_error>
 
 #include "app/app.h"
+#include "common/text.h"
+#include "database/database.h"
 #include "logging_config.h"
 #include "platform/app_identity.h"
 #include "platform/single_instance.h"
+#include "platform/termination_signals.h"
 #include "widgets/app_icon.h"
 #include "widgets/dialogs.h"
 
@@ -29,10 +35,37 @@ struct GuardRelease {
     ~GuardRelease() { guard.close(); }
 };
 
+// Shows why the start failed. A session that ends the program meanwhile closes the box, so the
+// program ends with its failure code instead of waiting for someone to close it.
+void show_start_failure(const QString& text) {
+    std::unique_ptr<QSocketNotifier> termination;
+    const int descriptor = platform::install_termination_signal_pipe();
+    if (descriptor >= 0) {
+        termination = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+        QObject::connect(termination.get(), &QSocketNotifier::activated, [descriptor] {
+            platform::drain_termination_signal_pipe(descriptor);
+            logger->info("Termination signal received while the failure is shown, quitting");
+            if (QWidget* box = QApplication::activeModalWidget()) box->close();
+        });
+    }
+    dialogs::critical(nullptr, QStringLiteral("Pinvora"), text);
+}
+
 }  // namespace
 
 std::unique_ptr<InstanceGuard> make_instance_guard() {
     return std::make_unique<MutexGuard>();
+}
+
+std::unique_ptr<platform::FileLock> lock_data_folder() {
+    const QString path = default_db_path() + QStringLiteral(".lock");
+    std::error_code ignored;  // a folder that cannot be made fails the database's opening
+    std::filesystem::create_directories(to_fs_path(QFileInfo(path).absolutePath()), ignored);
+    auto lock = std::make_unique<platform::FileLock>(to_fs_path(path));
+    if (lock->state() == platform::FileLock::State::unavailable) {
+        logger->warn("Cannot lock the data folder: {}", path);
+    }
+    return lock;
 }
 
 int run_application(QApplication& app, const StartupSeams& seams) {
@@ -41,13 +74,17 @@ int run_application(QApplication& app, const StartupSeams& seams) {
         guard = seams.make_guard();
     } catch (const std::system_error& error) {
         log_exception(*logger, "Failed to create single-instance mutex", error);
-        dialogs::critical(nullptr, QStringLiteral("Pinvora"),
-                          QStringLiteral("Не удалось запустить приложение (мьютекс)."));
+        show_start_failure(QStringLiteral("Не удалось запустить приложение (мьютекс)."));
         return 1;
     }
     GuardRelease release{*guard};
     if (guard->is_running()) {
         logger->info("Pinvora already running — second instance exits");
+        return 0;
+    }
+    const std::unique_ptr<platform::FileLock> data_lock = lock_data_folder();
+    if (data_lock->state() == platform::FileLock::State::held_elsewhere) {
+        logger->info("Pinvora already runs on this data folder — second instance exits");
         return 0;
     }
     run_logged(*logger, "Failed to set AppUserModelID", [] { platform::set_app_user_model_id(); });
@@ -63,11 +100,13 @@ int run_application(QApplication& app, const StartupSeams& seams) {
     });
     if (!started) {
         controller.reset();
-        dialogs::critical(nullptr, QStringLiteral("Pinvora"),
-                          QStringLiteral("Не удалось запустить приложение.\n"
-                                         "Подробности — в журнале logs/pinvora.log."));
+        show_start_failure(
+            QStringLiteral("Не удалось запустить приложение.\n"
+                           "Подробности — в журнале logs/pinvora.log."));
         return 1;
     }
+    // Ended while starting (a termination signal during a question): no loop left to run.
+    if (controller->ended()) return controller->exit_code();
     const int loop_code = QApplication::exec();
     return loop_code != 0 ? loop_code : controller->exit_code();
 }

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/file_lock.h"
+
 class QApplication;
 
 // What the single-instance check answers; the real one wraps the session-wide mutex.
@@ -15,6 +17,11 @@ public:
 
 // The real guard; throws std::system_error when the mutex cannot be created.
 std::unique_ptr<InstanceGuard> make_instance_guard();
+
+// The lock of the notes' folder, a file beside the database, taken before the database opens:
+// two copies that do not share a session (an ssh login, sudo -u, a second login, a remote
+// desktop beside the console) must not both run on one notes.db.
+std::unique_ptr<platform::FileLock> lock_data_folder();
 
 struct StartupSeams {
     std::function<std::unique_ptr<InstanceGuard>()> make_guard = make_instance_guard;

@@ -330,7 +330,7 @@ qint64 Database::create_note(const Note& note) {
         bind_fields(insert, note);
         insert.exec();
         const qint64 id = connection.getLastInsertRowid();
-        note_written(id);
+        _changes.record(id);
         return id;
     } catch (const SQLite::Exception& error) {
         logger->error("Failed to create note: {}", error.what());
@@ -367,7 +367,7 @@ std::vector<qint64> Database::create_notes(
         logger->error("Failed to create {} notes: {}", notes.size(), error.what());
         throw;
     }
-    if (!ids.empty()) ++_write_count;
+    for (const qint64 id : ids) _changes.record(id);
     return ids;
 }
 
@@ -383,8 +383,11 @@ void Database::save_note(const Note& note) {
         } else {
             update.bind(id_index);
         }
-        update.exec();
-        note_written(id);
+        if (update.exec() == 0) {
+            logger->warn("Note {} is no longer stored: not written", id);
+            throw NoteMissingError("note " + std::to_string(id) + " is not stored");
+        }
+        _changes.record(id);
     } catch (const SQLite::Exception& error) {
         logger->error("Failed to save note {}: {}", note.id ? std::to_string(id) : "None",
                       error.what());
@@ -429,33 +432,34 @@ void Database::delete_note(qint64 id) {
         SQLite::Statement remove(connection, "DELETE FROM notes WHERE id = ?");
         remove.bind(1, static_cast<int64_t>(id));
         remove.exec();
-        note_written(id);
+        _changes.record(id);
     } catch (const SQLite::Exception& error) {
         logger->error("Failed to delete note {}: {}", id, error.what());
         throw;
     }
 }
 
-void Database::note_written(qint64 id) {
-    // Enough for the reads between two searches; a reader further behind reads every row.
-    constexpr std::size_t REMEMBERED_WRITES = 1024;
-    _written_ids.push_back(id);
-    if (_written_ids.size() > REMEMBERED_WRITES) _written_ids.pop_front();
-    ++_write_count;
+quint64 Database::write_count() {
+    std::lock_guard guard(_lock);
+    return _changes.count();
 }
 
-std::optional<std::vector<qint64>> Database::written_since(quint64 write_count) {
+StoreMark Database::mark() {
     std::lock_guard guard(_lock);
-    open_connection();
-    const quint64 current = _write_count.load();
-    if (write_count > current || current - write_count > _written_ids.size()) return std::nullopt;
-    return std::vector<qint64>(
-        _written_ids.end() - static_cast<std::ptrdiff_t>(current - write_count),
-        _written_ids.end());
+    return {_data_version_locked(), _changes.count()};
+}
+
+StoreChanges Database::changes_since(const StoreMark& mark) {
+    std::lock_guard guard(_lock);
+    return {_data_version_locked() != mark.data_version, _changes.since(mark.write_count)};
 }
 
 qint64 Database::data_version() {
     std::lock_guard guard(_lock);
+    return _data_version_locked();
+}
+
+qint64 Database::_data_version_locked() {
     return open_connection().execAndGet("PRAGMA data_version").getInt64();
 }
 
@@ -514,10 +518,11 @@ bool Database::owns_file(const QString& path) const {
 void Database::_maybe_backup(bool force) {
     try {
         if (!file_exists(_path)) return;
-        const QFileInfo newest(backup_path(1));
-        if (!force && newest.exists()) {
-            const qint64 age = newest.lastModified().secsTo(QDateTime::currentDateTime());
-            if (age < BACKUP_INTERVAL_HOURS * 3600) return;
+        if (!force) {
+            if (const std::optional<QDateTime> newest = _newest_backup_time()) {
+                const qint64 age = newest->secsTo(QDateTime::currentDateTime());
+                if (age < BACKUP_INTERVAL_HOURS * 3600) return;
+            }
         }
         take_backup();
     } catch (const DatabaseClosedError&) {
@@ -528,8 +533,20 @@ void Database::_maybe_backup(bool force) {
                               .arg(describe_storage_failure(error));
         return;
     }
-    logger->info("Database backup created: {} ({})", backup_path(1),
+    logger->info("Database backup created: {} ({})", backup_path(_newest_slot),
                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+}
+
+// The newest copy is generation 1 unless that slot is passed over: the latest time of all of
+// them tells how old the newest copy is.
+std::optional<QDateTime> Database::_newest_backup_time() const {
+    std::optional<QDateTime> newest;
+    for (int generation = 1; generation <= BACKUP_GENERATIONS; ++generation) {
+        const QFileInfo copy(backup_path(generation));
+        if (copy.isFile() && (!newest || copy.lastModified() > *newest))
+            newest = copy.lastModified();
+    }
+    return newest;
 }
 
 void Database::take_backup() {
@@ -538,8 +555,8 @@ void Database::take_backup() {
     // copy that fails (a full disk, an unwritable folder, a damaged page) leaves every existing
     // generation in place.
     write_staging_copy();
-    _rotate_backups();
-    std::filesystem::rename(to_fs_path(staging_path()), to_fs_path(backup_path(1)));
+    _newest_slot = _rotate_backups();
+    std::filesystem::rename(to_fs_path(staging_path()), to_fs_path(backup_path(_newest_slot)));
 }
 
 void Database::write_staging_copy() {
@@ -558,7 +575,26 @@ void Database::write_staging_copy() {
     throw SQLite::Exception("the backup copy is damaged: " + verdict, SQLITE_CORRUPT);
 }
 
-void Database::_rotate_backups() {
+namespace {
+
+// Whether a backup file can be moved away: another program may hold it open (Windows refuses to
+// rename such a file) or the system may refuse every change to it. Tried by moving it aside and
+// back, which leaves it as it was.
+bool can_be_moved(const QString& path) {
+    const std::filesystem::path file = to_fs_path(path);
+    const std::filesystem::path aside = to_fs_path(path + QStringLiteral(".moving"));
+    std::error_code error;
+    std::filesystem::rename(file, aside, error);
+    if (error) return false;
+    std::filesystem::rename(aside, file, error);
+    if (error)
+        throw std::filesystem::filesystem_error("cannot put a backup back", aside, file, error);
+    return true;
+}
+
+}  // namespace
+
+int Database::_rotate_backups() {
     const QString legacy_backup = _path + QLatin1String(BACKUP_SUFFIX);
     for (const QString& legacy : {legacy_backup, legacy_backup + QStringLiteral(".old")}) {
         if (!file_exists(legacy)) continue;
@@ -568,32 +604,34 @@ void Database::_rotate_backups() {
             logger->warn("Failed to remove legacy backup {}", legacy);
         }
     }
-    // A slot that holds no backup file (a folder, say) is passed over, and so is one whose file
-    // cannot be removed: the generations move around it, so one slot that cannot be freed never
-    // stops all backups. Generation 1 must be a file: it is the newest copy and its time counts.
+    // A slot whose content cannot be moved away (a folder, a file open in another program, one
+    // the system keeps unchanged) is passed over: it keeps what it holds, and the generations
+    // move around it, so one stuck slot costs one generation and never stops the backups.
     std::vector<int> usable;
     for (int generation = 1; generation <= BACKUP_GENERATIONS; ++generation) {
-        const QFileInfo slot(backup_path(generation));
-        if (slot.exists() && !slot.isFile()) {
+        const QString slot = backup_path(generation);
+        const QFileInfo held(slot);
+        if (!held.exists()) {
+            usable.push_back(generation);
+        } else if (!held.isFile()) {
             pass_over_slot(generation, QStringLiteral("это не файл"));
+        } else if (!can_be_moved(slot)) {
+            pass_over_slot(generation, QStringLiteral("её нельзя заменить"));
         } else {
             usable.push_back(generation);
         }
     }
-    while (!usable.empty() && file_exists(backup_path(usable.back()))) {
-        if (QFile::remove(backup_path(usable.back()))) break;
-        logger->warn("Failed to remove oldest backup {}", backup_path(usable.back()));
-        pass_over_slot(usable.back(), QStringLiteral("её нельзя удалить"));
-        usable.pop_back();
-    }
-    if (usable.empty() || usable.front() != 1) {
-        throw std::runtime_error("no backup slot can take the new copy");
+    if (usable.empty()) throw std::runtime_error("no backup slot can take the new copy");
+    // The oldest generation makes room; then each moves one usable slot on.
+    if (file_exists(backup_path(usable.back()))) {
+        std::filesystem::remove(to_fs_path(backup_path(usable.back())));
     }
     for (std::size_t index = usable.size() - 1; index-- > 0;) {
         if (!file_exists(backup_path(usable[index]))) continue;
         std::filesystem::rename(to_fs_path(backup_path(usable[index])),
                                 to_fs_path(backup_path(usable[index + 1])));
     }
+    return usable.front();
 }
 
 void Database::pass_over_slot(int generation, const QString& reason) {

@@ -1,8 +1,7 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
-#include <atomic>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -10,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "database/change_log.h"
 #include "database/note_store.h"
 #include "models/note.h"
 
@@ -19,6 +19,12 @@ class Database;
 
 // Raised by every operation of a closed store.
 class DatabaseClosedError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A note to be written is no longer stored: another program deleted it.
+class NoteMissingError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -56,6 +62,8 @@ public:
     std::vector<qint64> create_notes(
         const std::vector<Note>& notes,
         const std::function<void(const std::exception&)>& refused = nullptr);
+    // Writes the record into its row. Throws NoteMissingError when there is no such row: a write
+    // that changed nothing is no success.
     void save_note(const Note& note) override;
     std::optional<Note> get_note(qint64 id);
     std::vector<Note> get_all_notes();
@@ -65,11 +73,12 @@ public:
     // Final backup, then the end of the connection. Idempotent.
     void close();
 
-    // Grows with every committed write, so readers can tell whether anything changed.
-    quint64 write_count() const { return _write_count.load(); }
-    // The ids this store wrote after its write count stood at `write_count`, oldest first, or
-    // absent when they are no longer all remembered (a reader that far behind reads everything).
-    std::optional<std::vector<qint64>> written_since(quint64 write_count);
+    // Grows with every note written (created, saved, deleted).
+    quint64 write_count();
+    // Where the store stands now, and what changed since an earlier mark: the one way readers
+    // (the search's copy, the windows) learn of every write, this store's and other programs'.
+    StoreMark mark();
+    StoreChanges changes_since(const StoreMark& mark);
     // The engine's counter of commits by other connections (another process, the sqlite3 tool):
     // it changes whenever one of them changed the file, never for this store's own writes.
     qint64 data_version();
@@ -92,20 +101,21 @@ private:
     void check_writable();
     void check_integrity();
     void _maybe_backup(bool force = false);
-    void _rotate_backups();
+    std::optional<QDateTime> _newest_backup_time() const;
+    // Moves the generations one usable slot on; returns the slot for the new copy.
+    int _rotate_backups();
     void pass_over_slot(int generation, const QString& reason);
     void take_backup();
     void write_staging_copy();
     void release_connection();
     SQLite::Database& open_connection();
-    // Counts a committed write of note `id`; called with the lock held.
-    void note_written(qint64 id);
+    qint64 _data_version_locked();
 
     QString _path;
     std::mutex _lock;
     std::unique_ptr<SQLite::Database> _connection;
-    std::atomic<quint64> _write_count{0};
-    // The ids of the latest writes, the last one written at _write_count.
-    std::deque<qint64> _written_ids;
+    ChangeLog _changes;
     QString _backup_problem;
+    // Where the newest copy went: generation 1 unless that slot is passed over.
+    int _newest_slot = 1;
 };

@@ -32,6 +32,8 @@ struct Note {
     // The normalisation a record gets when it is built: font size, width and height at least
     // 1, opacity within 0.0 … 1.0. Positions are never bounded.
     Note& normalise();
+
+    friend bool operator==(const Note&, const Note&) = default;
 };
 
 // The ten stored fields of a note in column order, each under its column name: the one list of

@@ -11,6 +11,9 @@ void SaveStatus::save_note(const Note& note) {
         _store.save_note(note);
     } catch (const DatabaseClosedError&) {
         throw;
+    } catch (const NoteMissingError&) {
+        // No fault of the disk: the note is stored anew elsewhere.
+        throw;
     } catch (const std::exception& error) {
         const bool first = _failing.isEmpty();
         _failing.insert(id);

@@ -21,14 +21,10 @@ StoredTexts::~StoredTexts() {
     _stop = true;
 }
 
-StoredTexts::Mark StoredTexts::current_mark() {
-    return {_database.data_version(), _database.write_count()};
-}
-
 void StoredTexts::prepare(std::function<void()> done) {
     if (_preparation.valid()) return;
     // Marked before the reading starts: whatever is written meanwhile is read again later.
-    _prepared_at = current_mark();
+    _prepared_at = _database.mark();
     _preparation = std::async(std::launch::async, [this, path = _database.path(), done] {
         struct Done {
             const std::function<void()>& call;
@@ -70,17 +66,16 @@ void StoredTexts::adopt_preparation() {
 }
 
 void StoredTexts::follow_store() {
-    const Mark now = current_mark();
-    std::optional<std::vector<qint64>> written;
-    if (_read_at && _read_at->data_version == now.data_version) {
-        written = _database.written_since(_read_at->write_count);
-    }
-    if (written) {
-        std::sort(written->begin(), written->end());
-        written->erase(std::unique(written->begin(), written->end()), written->end());
-        for (const qint64 id : *written) reread(id);
-    } else {
+    const StoreMark now = _database.mark();
+    StoreChanges changes;
+    if (_read_at) changes = _database.changes_since(*_read_at);
+    if (!_read_at || changes.everything()) {
         reload();
+    } else {
+        std::vector<qint64>& written = *changes.written;
+        std::sort(written.begin(), written.end());
+        written.erase(std::unique(written.begin(), written.end()), written.end());
+        for (const qint64 id : written) reread(id);
     }
     _read_at = now;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "database/change_log.h"
 #include "services/search.h"
 
 class Database;
@@ -33,18 +34,12 @@ public:
     const std::vector<NoteText>& texts();
 
 private:
-    // Where the store stood when the texts were read.
-    struct Mark {
-        qint64 data_version = 0;
-        quint64 write_count = 0;
-    };
     struct Stored {
         qint64 id = 0;
         QString content;
         QString text;
     };
 
-    Mark current_mark();
     void follow_store();
     void adopt_preparation();
     void reload();
@@ -55,8 +50,9 @@ private:
     Database& _database;
     std::vector<NoteText> _texts;
     std::vector<QString> _contents;  // the stored content of each of _texts
-    std::optional<Mark> _read_at;
-    Mark _prepared_at;
+    // Where the store stood when the texts were read.
+    std::optional<StoreMark> _read_at;
+    StoreMark _prepared_at;
     std::atomic<bool> _stop{false};
     std::future<std::vector<Stored>> _preparation;
 };

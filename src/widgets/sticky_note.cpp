@@ -315,18 +315,21 @@ void StickyNote::_load_note() {
     _show_content();
     note.opacity = std::clamp(note.opacity, MIN_OPACITY, 1.0);
     setWindowOpacity(note.opacity);
+    _apply_typing_format();
+    // Connected last, so that loading never schedules a save.
+    connect(editor, &QTextEdit::textChanged, this, &StickyNote::_text_edited);
+}
 
+void StickyNote::_apply_typing_format() {
     QTextCharFormat format;
     format.setForeground(QColor(note.text_color));
     format.setFontPointSize(note.font_size);
     format.setFontWeight(note.bold ? QFont::Bold : QFont::Normal);
     editor->mergeCurrentCharFormat(format);
-    // Connected last, so that loading never schedules a save.
-    connect(editor, &QTextEdit::textChanged, this, &StickyNote::_text_edited);
 }
 
 void StickyNote::_show_content() {
-    editor->note_document()->set_note_html(note.content);
+    editor->show_note_html(note.content);
     _text_changed = false;
 }
 
@@ -356,6 +359,11 @@ bool StickyNote::save_pending() const {
 
 void StickyNote::save_note() {
     if (!_unsaved) return;
+    _write_record("Failed to save note id=" + _id_text(),
+                  "Save skipped, database closed (note id=" + _id_text() + ")");
+}
+
+const Note& StickyNote::current_record() {
     if (_text_changed) {
         note.content = editor->toHtml();
         _text_changed = false;
@@ -364,8 +372,37 @@ void StickyNote::save_note() {
     note.y = y();
     note.width = width();
     note.height = height();
-    _write_record("Failed to save note id=" + _id_text(),
-                  "Save skipped, database closed (note id=" + _id_text() + ")");
+    return note;
+}
+
+void StickyNote::follow_store(const Note& stored) {
+    if (_unsaved || moving() || resizing() || stored == note) return;
+    const bool new_content = stored.content != note.content;
+    note = stored;
+    _home.reset();
+    _show_record();
+    if (new_content) {
+        // Shown, not typed: nothing to write.
+        const QSignalBlocker quiet(editor);
+        _show_content();
+    }
+    _apply_typing_format();
+    if (isVisible()) _ensure_on_screen();
+}
+
+void StickyNote::stored_as(qint64 id) {
+    note.id = id;
+    _unsaved = _text_changed;
+    _retry_timer->stop();
+}
+
+void StickyNote::_show_record() {
+    setGeometry(note.x, note.y, note.width, note.height);
+    note.opacity = std::clamp(note.opacity, MIN_OPACITY, 1.0);
+    setWindowOpacity(note.opacity);
+    _apply_editor_background();
+    if (_toolbar != nullptr) _show_note_in_toolbar();
+    _repaint_note();
 }
 
 std::string StickyNote::_id_text() const {
@@ -374,10 +411,11 @@ std::string StickyNote::_id_text() const {
 
 void StickyNote::_write_record(const std::string& failure_message,
                                const std::string& closed_message) {
+    // Every write takes all the window holds: a move never writes an older text than it shows.
+    current_record();
     try {
         store.save_note(note);
-        // Text typed since the record took the editor's HTML is still to be written.
-        _unsaved = _text_changed;
+        _unsaved = false;
         _retry_timer->stop();
     } catch (const DatabaseClosedError& error) {
         if (closed_message.empty()) {
@@ -385,6 +423,10 @@ void StickyNote::_write_record(const std::string& failure_message,
         } else {
             logger->debug(closed_message);
         }
+    } catch (const NoteMissingError&) {
+        // Not a failure to try again: the note must be stored anew, or it is lost.
+        _unsaved = true;
+        Q_EMIT missing_from_store(this);
     } catch (const std::exception& error) {
         log_exception(*logger, failure_message, error);
         // The record keeps the newest values; they are written again at the next change, when

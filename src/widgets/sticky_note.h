@@ -80,6 +80,14 @@ public:
     // Writes what the store lacks: the record with the editor's HTML (when the text was edited)
     // and the window's geometry, when anything changed since the last write. Never throws.
     void save_note();
+    // The record as the window would write it now: the editor's HTML (when edited) and its place.
+    const Note& current_record();
+    // Shows what the store holds after another program changed the note, unless the window holds
+    // changes of its own that the store lacks: those are written at their time and win.
+    void follow_store(const Note& stored);
+    // The store keeps the note under a new id (another program had deleted it): the window holds
+    // nothing unsaved any more.
+    void stored_as(qint64 id);
     void set_save_delay(int milliseconds);
     int save_delay() const;
     bool save_pending() const;
@@ -126,6 +134,8 @@ public:
 Q_SIGNALS:
     void delete_requested(StickyNote* window);
     void new_note_requested();
+    // A write found the note no longer stored: another program deleted it.
+    void missing_from_store(StickyNote* window);
 
 protected:
     bool event(QEvent* event) override;
@@ -152,6 +162,9 @@ private:
     void _load_note();
     void _apply_editor_background();
     void _show_content();
+    void _show_record();
+    // The format of the text typed next: the record's colour, size and weight.
+    void _apply_typing_format();
     void _text_edited();
     // Writes a change that is not the text's (a colour, the opacity) at once.
     void _write_change();

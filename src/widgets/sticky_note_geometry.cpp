@@ -77,8 +77,6 @@ bool StickyNote::finish_move() {
     if (!_drag_offset) return false;
     _drag_offset.reset();
     _home.reset();
-    note.x = x();
-    note.y = y();
     _write_record("Failed to save note position id=" + _id_text());
     return true;
 }
@@ -128,10 +126,6 @@ bool StickyNote::finish_resize() {
     if (!_resize) return false;
     _resize.reset();
     _home.reset();
-    note.x = x();
-    note.y = y();
-    note.width = width();
-    note.height = height();
     _write_record("Failed to save note size id=" + _id_text());
     return true;
 }

@@ -243,6 +243,29 @@ private Q_SLOTS:
         QVERIFY(reopened.get_all_notes().front().content.contains("typed just before quit"));
     }
 
+    // The end writes what the windows hold unsaved, nothing else: a change another program made
+    // to a note untouched here stays.
+    void quitting_writes_only_unsaved_changes() {
+        {
+            Database database(default_db_path());
+            for (int index = 0; index < 3; ++index) database.create_note();
+        }
+        auto app = make_app();
+        app->start();
+        StickyNote* typed = app->manager.windows.list().front();
+        typed->set_save_delay(60000);
+        typed->editor->setPlainText("набрано перед выходом");
+        SQLite::Database(default_db_path().toStdString(), SQLite::OPEN_READWRITE)
+            .exec("UPDATE notes SET content = 'другая программа' WHERE id = 2");
+        const quint64 writes_before = app->database.write_count();
+        app->quit();
+        QCOMPARE(app->database.write_count() - writes_before, quint64(1));
+        Database reopened(default_db_path());
+        const std::vector<Note> notes = reopened.get_all_notes();
+        QVERIFY(notes[0].content.contains("набрано перед выходом"));
+        QCOMPARE(notes[1].content, QString("другая программа"));
+    }
+
     void a_failing_save_does_not_stop_the_others() {
         dialogs::DialogScript script;  // no person here to read the messages and answer
         auto app = make_app();

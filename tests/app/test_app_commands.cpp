@@ -208,33 +208,35 @@ private Q_SLOTS:
         QCOMPARE(app().manager.windows.size(), size_t(1));
     }
 
-    // More notes than the screen can take are stored, and the user is told where to find them
-    // instead of getting a window for each.
-    void a_big_import_is_stored_without_opening_windows() {
+    // An import opens windows like the start: the newest within the windows' limit, and the
+    // user is told where the rest are only when some stayed without a window.
+    void an_import_beyond_the_limit_says_where_the_rest_are() {
         app().start();
-        const std::size_t count = IMPORT_SHOWN_LIMIT + 1;
+        app().manager.opened_at_once_limit = 5;
+        const std::size_t count = 8;
         write_text(file("notes.json"), export_json_text(build_export(std::vector<Note>(count))));
         dialogs::DialogScript script;
         script.file_names << file("notes.json");
         script.answers << QMessageBox::Yes;
         app()._import_json();
+        QTRY_VERIFY(!app().manager.loading());
         QCOMPARE(app().database.get_all_notes().size(), count + 1);
-        QCOMPARE(app().manager.windows.size(), size_t(1));
+        QCOMPARE(app().manager.windows.size(), size_t(5));
         QCOMPARE(script.boxes.last().title, QString("Импорт заметок"));
         QCOMPARE(script.boxes.last().text,
-                 QString("Добавлено заметок: %1\nИх слишком много, чтобы открыть все сразу: "
-                         "найдите нужные через поиск.")
-                     .arg(count));
+                 QString("Добавлено заметок: 8\nНе показано заметок: 4\nИх слишком много, чтобы "
+                         "открыть все сразу: найдите нужные через поиск."));
         const qint64 last = *app().database.get_all_notes().back().id;
-        QVERIFY(app().manager.window_for(last) != nullptr);
+        QVERIFY(app().manager.windows.value(last) != nullptr);
     }
 
     // "Show all" opens windows for the newest notes while there is room, and says where the
     // rest are.
     void show_all_beyond_the_limit_says_where_the_rest_are() {
         app().start();
-        const std::size_t count = IMPORT_SHOWN_LIMIT + 1;
-        app().manager.import_notes_unopened(std::vector<ImportedNote>(count));
+        const std::size_t count = 61;
+        app().manager.opened_at_once_limit = 1;
+        app().manager.import_notes(std::vector<ImportedNote>(count));
         app().manager.opened_at_once_limit = 3;
         app().manager.windows.list().front()->hide();
         dialogs::DialogScript script;

@@ -8,6 +8,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
+#include <csignal>
 #include <memory>
 
 #include "app/app.h"
@@ -104,6 +105,33 @@ private Q_SLOTS:
         QCOMPARE(questions[0].text,
                  QString("Не удалось сохранить заметок: 1 (на диске нет места).\n"
                          "Повторить попытку или выйти? Несохранённые изменения будут потеряны."));
+        QVERIFY(log.has("error", "Quitting with 1 notes not saved"));
+    }
+
+    // The session ends the program while it asks whether to try saving again: the question
+    // closes, the program tries once more and ends, with a failure code as notes stay unsaved.
+    void a_termination_signal_answers_the_quit_question() {
+        {
+            dialogs::DialogScript script;  // the failure's own message
+            QSignalSpy failed(&app().manager.save_status, &SaveStatus::failed);
+            _disk->fill();
+            type("не поместилось");
+            QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 5000);
+        }
+        bool asked = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &poll, [&asked] {
+            if (asked || QApplication::activeModalWidget() == nullptr) return;
+            asked = true;
+            raise(SIGTERM);
+        });
+        poll.start(50);
+        LogCapture log;
+        QTimer::singleShot(0, this, [this] { app().quit(); });
+        QApplication::exec();
+        QVERIFY(asked);
+        QCOMPARE(app().exit_code(), 1);
+        QCOMPARE(log.lines_at("ERROR").filter("Failed to save note id=").size(), 2);
         QVERIFY(log.has("error", "Quitting with 1 notes not saved"));
     }
 

@@ -170,13 +170,17 @@ private Q_SLOTS:
         QCOMPARE(count_rows(path()), 2);
     }
 
-    void missing_rows_are_no_error() {
+    // Reading or deleting a note that is gone is no error; writing one is no success: what the
+    // window holds would be lost without a word.
+    void a_missing_row_is_no_write() {
         Database database(path());
         QVERIFY(!database.get_note(999).has_value());
+        database.delete_note(999);
         Note ghost;
         ghost.id = 999;
-        database.save_note(ghost);
-        database.delete_note(999);
+        const quint64 writes = database.write_count();
+        QVERIFY_THROWS_EXCEPTION(NoteMissingError, database.save_note(ghost));
+        QCOMPARE(database.write_count(), writes);
         QVERIFY(database.get_all_notes().empty());
     }
 
@@ -415,38 +419,68 @@ private Q_SLOTS:
         }
     }
 
+    // Whichever slot is stuck (a folder in it, a file another program holds or the system keeps
+    // unchanged), backups go on around it: it keeps what it held, no other generation is lost
+    // before its time, and the user hears which copy no longer changes.
     void a_slot_that_cannot_be_replaced_is_passed_over_data() {
         QTest::addColumn<QString>("blocker");
-        QTest::newRow("folder") << "folder";
-        QTest::newRow("immutable file") << "immutable file";
+        QTest::addColumn<int>("stuck");
+        // What each slot holds after two backups: "new" the newest copy, "newer" the one before.
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("folder in the oldest slot")
+            << "folder" << 5 << QStringList{"new", "newer", "1", "2", "stuck"};
+        QTest::newRow("immutable oldest")
+            << "immutable file" << 5 << QStringList{"new", "newer", "1", "2", "stuck"};
+        QTest::newRow("immutable middle")
+            << "immutable file" << 3 << QStringList{"new", "newer", "stuck", "1", "2"};
+        QTest::newRow("immutable newest")
+            << "immutable file" << 1 << QStringList{"stuck", "new", "newer", "2", "3"};
+        QTest::newRow("folder in the newest slot")
+            << "folder" << 1 << QStringList{"stuck", "new", "newer", "2", "3"};
     }
 
     void a_slot_that_cannot_be_replaced_is_passed_over() {
         QFETCH(QString, blocker);
+        QFETCH(int, stuck);
+        QFETCH(QStringList, expected);
         Database database(path());
-        for (int generation = 1; generation <= 4; ++generation) {
-            write_file(database.backup_path(generation), QByteArray::number(generation));
+        for (int generation = 1; generation <= 5; ++generation) {
+            if (generation != stuck)
+                write_file(database.backup_path(generation), QByteArray::number(generation));
         }
-        const QString oldest = database.backup_path(5);
+        const QString blocked = database.backup_path(stuck);
         std::optional<file_faults::ImmutableFile> immutable;
         if (blocker == "folder") {
-            QVERIFY(QDir().mkpath(oldest + "/kept"));
+            QFile::remove(blocked);
+            QVERIFY(QDir().mkpath(blocked + "/kept"));
         } else {
-            write_file(oldest, "5");
-            immutable.emplace(oldest);
+            write_file(blocked, "stuck");
+            immutable.emplace(blocked);
             if (!immutable->set()) QSKIP("making a file immutable with chattr needs root");
         }
-        QVERIFY(database.backup_problem().isEmpty());
-        // Two backups in a row: each gets past the blocked slot and keeps four generations.
         database.close();
+        QVERIFY(database.backup_problem().contains(QString("notes.db.bak.%1").arg(stuck)));
+        const QString first_copy = database.backup_path(stuck == 1 ? 2 : 1);
+        const QByteArray newer = read_file(first_copy);
         Database reopened(path());
         reopened.close();
-        QCOMPARE(count_rows(reopened.backup_path(1)), 0);
-        QCOMPARE(count_rows(reopened.backup_path(2)), 0);
-        QCOMPARE(read_file(reopened.backup_path(3)), QByteArray("1"));
-        QCOMPARE(read_file(reopened.backup_path(4)), QByteArray("2"));
-        QVERIFY(reopened.backup_problem().contains("notes.db.bak.5"));
-        if (blocker == "folder") QVERIFY(QFileInfo::exists(oldest + "/kept"));
+        for (int generation = 1; generation <= 5; ++generation) {
+            const QString slot = reopened.backup_path(generation);
+            const QString& holds = expected[generation - 1];
+            if (holds == "stuck" && blocker == "folder") {
+                QVERIFY(QFileInfo::exists(slot + "/kept"));
+            } else if (holds == "new") {
+                QCOMPARE(count_rows(slot), 0);
+            } else if (holds == "newer") {
+                QCOMPARE(read_file(slot), newer);
+            } else {
+                QCOMPARE(read_file(slot), holds.toUtf8());
+            }
+        }
+        // The newest copy is young, wherever it lies: the next opening takes none.
+        const QDateTime newest = QFileInfo(reopened.backup_path(stuck == 1 ? 2 : 1)).lastModified();
+        Database again(path());
+        QCOMPARE(QFileInfo(again.backup_path(stuck == 1 ? 2 : 1)).lastModified(), newest);
     }
 
     void the_open_database_owns_its_files_however_they_are_named() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "platform/app_identity.h"
 #include "platform/autostart.h"
 #include "platform/file_identity.h"
+#include "platform/file_lock.h"
 #include "platform/hotkey_backend.h"
 #include "platform/single_instance.h"
 #include "platform/type_name.h"
@@ -83,6 +85,22 @@ TEST(FileIdentity, EverySpellingOfAFileIsTheSameFile) {
     fs::remove_all(folder);
 }
 
+TEST(FileLock, ASecondHolderWaitsForTheFirstToLetGo) {
+    const auto path =
+        std::filesystem::temp_directory_path() /
+        ("pinvora_test_lock_" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".lock");
+    {
+        const platform::FileLock first(path);
+        EXPECT_EQ(first.state(), platform::FileLock::State::held);
+        EXPECT_EQ(platform::FileLock(path).state(), platform::FileLock::State::held_elsewhere);
+    }
+    EXPECT_EQ(platform::FileLock(path).state(), platform::FileLock::State::held);
+    EXPECT_EQ(platform::FileLock(path / "no folder" / "x.lock").state(),
+              platform::FileLock::State::unavailable);
+    std::filesystem::remove(path);
+}
+
 TEST(TypeName, IsTheNameAReaderWrites) {
     EXPECT_EQ(platform::readable_type_name(typeid(std::runtime_error)), "std::runtime_error");
     EXPECT_EQ(platform::readable_type_name(typeid(std::system_error)), "std::system_error");
@@ -125,6 +143,31 @@ TEST(SingleInstancePosix, AKilledHolderLeavesNothingStuck) {
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
     EXPECT_FALSE(platform::SingleInstanceChecker(key).is_running());
+    close(ready[0]);
+    close(ready[1]);
+}
+
+TEST(FileLockPosix, AKilledHolderLeavesTheLockFree) {
+    const std::string path = "/tmp/pinvora_test_file_lock_" + std::to_string(getpid());
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const platform::FileLock lock(path);
+        const char byte = lock.state() == platform::FileLock::State::held ? 'y' : 'n';
+        [[maybe_unused]] const auto written = write(ready[1], &byte, 1);
+        pause();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 'y');
+    EXPECT_EQ(platform::FileLock(path).state(), platform::FileLock::State::held_elsewhere);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(platform::FileLock(path).state(), platform::FileLock::State::held);
+    unlink(path.c_str());
     close(ready[0]);
     close(ready[1]);
 }
@@ -258,6 +301,10 @@ int run_helper(const std::string& role, const std::string& argument, const std::
         platform::SingleInstanceChecker checker(argument);
         return checker.is_running() ? 3 : hold();
     }
+    if (role == "file_lock") {
+        const platform::FileLock lock(argument);
+        return lock.state() == platform::FileLock::State::held ? hold() : 6;
+    }
     if (role == "hotkey") {
         auto backend = platform::make_native_hotkey_backend();
         unsigned long error = 0;
@@ -280,6 +327,17 @@ TEST(SingleInstanceWin, SecondProcessIsRunningUntilTheFirstEnds) {
         EXPECT_FALSE(after.is_running());
         EXPECT_TRUE(after.holds_handle());
     }
+}
+
+TEST(FileLockWin, AKilledHolderLeavesTheLockFree) {
+    // In the folder both processes start in: a helper's arguments are ASCII.
+    const std::string path = unique_name("lock") + ".lock";
+    HelperProcess holder("file_lock", path);
+    ASSERT_TRUE(holder.is_ready());
+    EXPECT_EQ(platform::FileLock(path).state(), platform::FileLock::State::held_elsewhere);
+    holder.kill();
+    EXPECT_EQ(platform::FileLock(path).state(), platform::FileLock::State::held);
+    std::filesystem::remove(path);
 }
 
 TEST(SingleInstanceWin, ClosingTheLastHandleFreesTheName) {

@@ -310,53 +310,112 @@ private Q_SLOTS:
 
     void import_keeps_visible_places_and_finds_free_ones() {
         QSignalSpy changed(&manager(), &NoteManager::notes_changed);
-        const auto created = manager().import_notes({
+        const ImportOutcome outcome = manager().import_notes({
             {note_with({{"content", "placed"}, {"x", 420}, {"y", 500}}), true},
             {note_with({{"content", "no place"}}), false},
             {note_with({{"content", "off screen"}, {"x", 5000}, {"y", 100}}), true},
             {note_with({{"content", "mostly above"}, {"x", 100}, {"y", -10}}), true},
         });
-        QCOMPARE(created.size(), 4);
-        QCOMPARE(changed.size(), 1);
+        QCOMPARE(outcome.stored, std::size_t(4));
+        QCOMPARE(outcome.without_window, std::size_t(0));
+        QVERIFY(changed.size() >= 1);
+        QCOMPARE(visible(), (QList<qint64>{1, 2, 3, 4}));
+        const auto& created = manager().windows.list();
         QCOMPARE(created[0]->pos(), QPoint(420, 500));
         QCOMPARE(created[1]->pos(), QPoint(120, 120));
         QVERIFY(created[2]->x() < 800);
         QVERIFY(created[3]->y() >= 0);
     }
 
-    // Stored without windows, and placed clear of the visible notes, not of each other: they
-    // are not on the screen.
-    void an_unopened_import_stores_every_record() {
+    // Imported notes open as stored ones do at the start: in batches, the newest first, within
+    // the windows' limit; the rest are stored, placed clear of what is on the screen, and wait
+    // for "show all" or the search.
+    void an_import_opens_windows_within_the_limit() {
         manager().create_note();
-        QSignalSpy changed(&manager(), &NoteManager::notes_changed);
+        manager().opened_at_once_limit = 3;
         LogCapture log;
-        const std::size_t stored = manager().import_notes_unopened(
-            {{note_with({{"content", "a"}}), false},
-             {note_with({{"content", "b"}, {"x", 300}, {"y", 200}}), true},
-             {note_with({{"content", "c"}}), false}});
-        QCOMPARE(stored, std::size_t(3));
-        QCOMPARE(changed.size(), 1);
-        QCOMPARE(manager().windows.size(), std::size_t(1));
-        QCOMPARE(manager().stored_count(), std::size_t(4));
-        QVERIFY(log.contains("Imported 3 notes"));
+        const ImportOutcome outcome =
+            manager().import_notes({{note_with({{"content", "a"}}), false},
+                                    {note_with({{"content", "b"}, {"x", 300}, {"y", 200}}), true},
+                                    {note_with({{"content", "c"}}), false},
+                                    {note_with({{"content", "d"}}), false}});
+        QCOMPARE(outcome.stored, std::size_t(4));
+        QCOMPARE(outcome.without_window, std::size_t(2));
+        QTRY_VERIFY(!manager().loading());
+        QCOMPARE(visible(), (QList<qint64>{1, 4, 5}));
+        QCOMPARE(manager().stored_count(), std::size_t(5));
+        QVERIFY(log.contains("Imported 4 notes"));
         const auto notes = _fixture->database->get_all_notes();
-        QCOMPARE(notes.size(), std::size_t(4));
         const auto place = [](const Note& note) { return QPoint(note.x, note.y); };
-        QVERIFY(place(notes[1]) != place(notes[0]));
         QCOMPARE(place(notes[2]), QPoint(300, 200));
-        QCOMPARE(place(notes[3]), place(notes[1]));
+        QVERIFY(place(notes[4]) != place(notes[3]));
+        // "Show all" treats them like any stored note without a window.
+        manager().opened_at_once_limit = 10;
+        for (StickyNote* window : manager().windows.list()) window->hide();
+        QCOMPARE(manager().show_all(), std::size_t(0));
+        QTRY_VERIFY(!manager().loading());
+        QCOMPARE(visible(), (QList<qint64>{1, 2, 3, 4, 5}));
     }
 
     void show_one_opens_a_note_without_window_when_no_window_is_left() {
-        manager().import_notes_unopened(
+        manager().opened_at_once_limit = 0;
+        manager().import_notes(
             {{note_with({{"content", "a"}}), false}, {note_with({{"content", "b"}}), false}});
         QVERIFY(manager().windows.empty());
+        manager().opened_at_once_limit = NoteManager::MAX_OPENED_AT_ONCE;
         // Another program deleted the oldest meanwhile: the next one comes forward.
         SQLite::Database(_fixture->database->path().toStdString(), SQLite::OPEN_READWRITE)
             .exec("DELETE FROM notes WHERE id = 1");
         manager().show_one();
         QCOMPARE(visible(), QList<qint64>{2});
         QCOMPARE(manager().stored_count(), std::size_t(1));
+    }
+
+    // Another program writes through a connection of its own; the windows follow what it did.
+    void windows_follow_another_programs_changes() {
+        load(3);
+        StickyNote* typed = manager().windows.list()[2];
+        typed->set_save_delay(60000);
+        typed->editor->insertPlainText("набрано, не сохранено");
+        QSignalSpy stored_again(&manager(), &NoteManager::note_stored_again);
+        SQLite::Database other(_fixture->database->path().toStdString(), SQLite::OPEN_READWRITE);
+        other.exec(
+            "UPDATE notes SET content = 'извне', x = 333, background_color = '#aabbcc' "
+            "WHERE id = 1");
+        other.exec("DELETE FROM notes WHERE id IN (2, 3)");
+        other.exec("INSERT INTO notes (content) VALUES ('новая извне')");
+        // Changed: shown as stored. Deleted: closed, unless it held unsaved typing, which is
+        // stored as a note of its own (id 5, after the one added outside).
+        QTRY_COMPARE_WITH_TIMEOUT(ids(), (QList<qint64>{1, 4, 5}), 3000);
+        StickyNote* changed = manager().windows.value(1);
+        QCOMPARE(changed->editor->toPlainText(), QString("извне"));
+        QCOMPARE(changed->x(), 333);
+        QCOMPARE(changed->note.background_color, QString("#aabbcc"));
+        QVERIFY(!changed->unsaved());
+        QCOMPARE(manager().windows.value(4)->editor->toPlainText(), QString("новая извне"));
+        QCOMPARE(manager().windows.value(5), typed);
+        QVERIFY(!typed->unsaved());
+        QCOMPARE(stored_again.size(), 1);
+        QVERIFY(_fixture->database->get_note(5)->content.contains("набрано, не сохранено"));
+        QCOMPARE(visible(), (QList<qint64>{1, 4, 5}));
+    }
+
+    // A window with unsaved changes keeps them when another program changes its note: they are
+    // written at their time; the window that its own write finds deleted stores them anew.
+    void unsaved_changes_outlast_another_programs_writes() {
+        load(1);
+        StickyNote* window = manager().windows.list().front();
+        window->set_save_delay(60000);
+        window->editor->insertPlainText("моё");
+        SQLite::Database other(_fixture->database->path().toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("UPDATE notes SET content = 'чужое' WHERE id = 1");
+        QTest::qWait(400);
+        QCOMPARE(window->editor->toPlainText(), QString("моё"));
+        other.exec("DELETE FROM notes WHERE id = 1");
+        // Written before the program noticed the deletion.
+        window->save_note();
+        QCOMPARE(ids(), QList<qint64>{2});
+        QVERIFY(_fixture->database->get_note(2)->content.contains("моё"));
     }
 
     void import_skips_a_refused_record() {
@@ -366,9 +425,10 @@ private Q_SLOTS:
                 "CREATE TRIGGER refuse BEFORE INSERT ON notes WHEN NEW.content = 'refused' "
                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
         LogCapture log;
-        const auto created = manager().import_notes({{note_with({{"content", "good"}}), false},
-                                                     {note_with({{"content", "refused"}}), false}});
-        QCOMPARE(created.size(), 1);
+        const ImportOutcome outcome =
+            manager().import_notes({{note_with({{"content", "good"}}), false},
+                                    {note_with({{"content", "refused"}}), false}});
+        QCOMPARE(outcome.stored, std::size_t(1));
         QVERIFY(log.contains("Failed to import note from file"));
         QVERIFY(log.contains("Imported 1 notes"));
     }

@@ -249,6 +249,12 @@ private Q_SLOTS:
         QVERIFY(search(QStringLiteral("новый")).isEmpty());
         const qint64 later = database.create_note(note_with({{"content", "новый"}}));
         QCOMPARE(search(QStringLiteral("новый")), QList<qint64>{later});
+
+        // An import after other writes: every imported note is found.
+        const std::vector<qint64> imported = database.create_notes(
+            {note_with({{"content", "ввезённая раз"}}), note_with({{"content", "ввезённая два"}})});
+        QCOMPARE(search(QStringLiteral("ввезённая")),
+                 QList<qint64>(imported.begin(), imported.end()));
     }
 
     // Another process, or the sqlite3 tool, writes through a connection of its own.

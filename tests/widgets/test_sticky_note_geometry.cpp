@@ -139,6 +139,23 @@ private Q_SLOTS:
         QCOMPARE(QPoint(stored.x, stored.y), QPoint(150, 140));
     }
 
+    // A move while the save pause runs writes the text the window shows, never the older one it
+    // opened with over what another program wrote meanwhile.
+    void a_move_writes_the_text_typed_before_it() {
+        auto window = window_at({{"content", "old"}});
+        window->show();
+        window->set_save_delay(3600 * 1000);
+        window->editor->setPlainText("typed");
+        Note outside = *fixture().database->get_note(*window->note.id);
+        outside.content = "written elsewhere";
+        fixture().database->save_note(outside);
+        window->begin_move(window->pos());
+        window->move_to(window->pos() + QPoint(30, 30));
+        QVERIFY(window->finish_move());
+        QVERIFY(!window->unsaved());
+        QVERIFY(fixture().database->get_note(*window->note.id)->content.contains("typed"));
+    }
+
     void showing_puts_the_note_on_the_screen_data() {
         QTest::addColumn<QVariantMap>("fields");
         QTest::addColumn<QRect>("shown");
