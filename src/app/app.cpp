@@ -52,6 +52,18 @@ void App::start() {
 }
 
 void App::_listen_for_termination_signals() {
+    run_logged(*logger, "Failed to listen for quit requests", [this] {
+        _quit_requests = platform::listen_for_quit_requests([this] {
+            // From the event loop once the request's message has been answered.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    logger->info("Quit requested by another program, quitting");
+                    _end(false);
+                },
+                Qt::QueuedConnection);
+        });
+    });
     const int descriptor = platform::install_termination_signal_pipe();
     if (descriptor < 0) return;
     _termination_notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);

@@ -10,6 +10,7 @@
 
 #include "app/note_manager.h"
 #include "database/database.h"
+#include "platform/quit_request.h"
 #include "services/hotkeys.h"
 #include "services/search_cache.h"
 #include "services/settings.h"
@@ -118,6 +119,8 @@ private:
     QMap<QString, QAction*> _hotkey_entries;
     std::unique_ptr<SearchWindow> _search_window;
     QSocketNotifier* _termination_notifier = nullptr;
+    // Windows: another process (the installer) asks the program to quit through a hidden window.
+    std::unique_ptr<platform::QuitRequestListener> _quit_requests;
     bool _quitting = false;
     int _exit_code = 0;
     // The user has been told that the system offers no global hotkeys.
