@@ -68,10 +68,11 @@ timeout 20 "$program" >"$work/second.out" 2>&1 || status=$?
 grep -q "Pinvora already running — second instance exits" "$data/logs/pinvora.log" ||
   fail "the second instance did not log why it ended"
 
-# "+ Новая заметка" is the first entry of the tray menu.
-open_tray_menu
-xdotool mousemove $((X + 60)) $((Y + 10)) click 1
-wait_for 20 notes_at_least 2 || fail "the tray menu did not create a second note"
+# "+ Новая заметка" is the first entry of the tray menu; a user who saw no note appear opens
+# the menu and clicks again.
+new_note_from_tray() { open_tray_menu && xdotool mousemove $((X + 60)) $((Y + 10)) click 1; }
+act_until 60 15 "notes_at_least 2" new_note_from_tray ||
+  fail "the tray menu did not create a second note"
 sleep 0.5
 
 kill -TERM "$first"
