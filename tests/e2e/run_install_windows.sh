@@ -60,7 +60,8 @@ RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 SETTINGS_KEY='HKCU\Software\Pinvora\Pinvora'
 
 registry_value() {  # registry_value KEY NAME: the value's data as reg shows it
-  "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+  # reg writes in the console's code page, which is 866 on a Russian Windows.
+  "$wine" reg query "$1" /v "$2" 2>/dev/null | iconv -f CP866 -t UTF-8 | tr -d '\r' |
     sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
 }
 file_version() {
@@ -84,7 +85,7 @@ entry_is() {  # entry_is NAME EXPECTED
   [ "$found" = "$2" ] || { say "Apps entry $1: '$found', expected '$2'"; return 1; }
 }
 apps_entry_describes() {  # apps_entry_describes VERSION
-  local size
+  local size bytes
   entry_is DisplayName Pinvora && entry_is DisplayVersion "$1" && entry_is Publisher "$author" &&
     entry_is DisplayIcon "$windows_installed\\Pinvora.exe" &&
     entry_is InstallLocation "$windows_installed" &&
@@ -93,8 +94,8 @@ apps_entry_describes() {  # apps_entry_describes VERSION
     entry_is NoModify 0x1 && entry_is NoRepair 0x1 || return 1
   # In KB: the sizes of the installed files.
   size=$(($(registry_value "$UNINSTALL_KEY" EstimatedSize)))
-  [ "$size" -eq "$(($(du -sb "$installed" | cut -f1) / 1024))" ] ||
-    { say "EstimatedSize $size KB for $(du -sb "$installed" | cut -f1) bytes"; return 1; }
+  bytes=$(find "$installed" -type f -printf '%s\n' | awk '{ sum += $1 } END { print sum }')
+  [ "$size" -eq $((bytes / 1024)) ] || { say "EstimatedSize $size KB for $bytes bytes"; return 1; }
 }
 fresh_install() {
   run_setup "$work/old-setup.exe" /S || return 1
@@ -102,10 +103,12 @@ fresh_install() {
   for file in Pinvora.exe Quorla.ico uninstall.exe; do
     [ -f "$installed/$file" ] || { say "$file is not in $installed"; return 1; }
   done
-  # The shortcut names the installed program (a .lnk holds its target's path in UTF-16).
+  # The shortcut starts the installed program: a .lnk holds its target's path in UTF-16.
   [ -f "$shortcut" ] || { say "no Start-menu shortcut at $shortcut"; return 1; }
-  iconv -f UTF-16LE -t UTF-8 "$shortcut" 2>/dev/null | tr -d '\0' | grep -qF "Pinvora.exe" ||
-    { say "the shortcut does not name Pinvora.exe"; return 1; }
+  /usr/bin/python3 -c 'import sys
+sys.exit(sys.argv[2].encode("utf-16-le") not in open(sys.argv[1], "rb").read())' \
+    "$shortcut" "$windows_installed\Pinvora.exe" ||
+    { say "the shortcut does not name $windows_installed\Pinvora.exe"; return 1; }
   apps_entry_describes 0.9
 }
 check "a silent install puts the program, uninstall.exe, the shortcut and the Apps entry in place" \

@@ -112,7 +112,11 @@ right_click_tray_icon() {
 }
 open_tray_menu() {  # as in desktop.sh: X, Y, WIDTH and HEIGHT hold the menu's geometry
   local menu
-  act_until 60 5 tray_menu right_click_tray_icon || { say "the tray menu did not open"; return 1; }
+  if ! act_until 60 5 tray_menu right_click_tray_icon; then
+    say "the tray menu did not open (tray icon: $(tray_icon || echo none);" \
+      "windows of the program: $(windows_of pinvora.exe | wc -l))"
+    return 1
+  fi
   menu=$(tray_menu) || return 1
   eval "$(settled_geometry "$menu")"
   [ "$WIDTH" -gt 0 ] && tray_menu >/dev/null
