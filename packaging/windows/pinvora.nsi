@@ -68,10 +68,10 @@ ShowUninstDetails show
 !insertmacro MUI_UNPAGE_INSTFILES
 !define MUI_FINISHPAGE_TITLE "Pinvora удалена"
 ; A continued line goes on exactly where the last one stopped, spaces and all.
-!define MUI_FINISHPAGE_TEXT "Программа удалена с компьютера.$\r$\n$\r$\nЗаметки, их резервные \
-копии и журнал остались в папке$\r$\n$LOCALAPPDATA\Pinvora$\r$\nи снова будут на месте, если \
-установить Pinvora ещё раз. Если заметки больше не нужны, удалите эту папку.$\r$\n$\r$\n\
-Настройки остались в реестре: HKEY_CURRENT_USER\${SETTINGS_KEY}."
+!define MUI_FINISHPAGE_TEXT "Программа удалена с компьютера.$\r$\n$\r$\nВаши заметки остались \
+в папке$\r$\n$LOCALAPPDATA\Pinvora$\r$\nвместе с резервными копиями и журналом и снова будут \
+на месте, если установить Pinvora ещё раз. Если заметки больше не нужны, удалите эту папку.\
+$\r$\n$\r$\nНастройки остались в реестре:$\r$\nHKEY_CURRENT_USER\${SETTINGS_KEY}."
 !insertmacro MUI_UNPAGE_FINISH
 
 !insertmacro MUI_LANGUAGE "Russian"
