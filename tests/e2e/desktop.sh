@@ -81,14 +81,16 @@ tray_icon() {
   done
   return 1
 }
-# The tray menu is the program's window of the popup-menu type, which Qt gives its menus: the
-# start-up balloon is a tooltip and shows near the icon too, and the notes are normal windows.
-is_popup_menu() {
-  xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_POPUP_MENU
-}
+# Menus are windows that the window manager does not manage (override redirect), and so are the
+# tray icon and the start-up balloon about hotkeys, a 641 × 86 tooltip that shows near the
+# icon: the menu is the one of them that is no tooltip and is taller than both.
+is_unmanaged() { xwininfo -id "$1" 2>/dev/null | grep -q "Override Redirect State: yes"; }
+is_tooltip() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP; }
 tray_menu() {
   for window in $(visible_windows); do
-    is_popup_menu "$window" && { echo "$window"; return 0; }
+    is_unmanaged "$window" && ! is_tooltip "$window" || continue
+    eval "$(geometry_of "$window")"
+    [ "$HEIGHT" -gt 100 ] && { echo "$window"; return 0; }
   done
   return 1
 }

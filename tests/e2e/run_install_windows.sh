@@ -11,7 +11,7 @@
 # M failed". Usage:
 #   run_install_windows.sh BUILD_FOLDER     (the Windows build: its setup program and program)
 set -uo pipefail
-build=$1
+build=$(realpath "$1")
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=tests/e2e/desktop.sh
 source "$top/tests/e2e/desktop.sh"

@@ -89,7 +89,6 @@ tray_icon() {
 }
 # Wine shows a program's menu as a window the window manager does not manage (override
 # redirect); the notes and dialogs are managed, and tooltips are far smaller than the menu.
-is_unmanaged() { xwininfo -id "$1" 2>/dev/null | grep -q "Override Redirect State: yes"; }
 tray_menu() {
   local window
   for window in $(windows_of pinvora.exe); do
