@@ -54,6 +54,8 @@ private Q_SLOTS:
         QFile file(QStringLiteral(PINVORA_BUILT_ICON));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
+        // An ICO file: a 6-byte header with the image count at byte 4, then a 16-byte entry per
+        // image (its side at byte 0, 0 meaning 256; its byte count at 8; its data's offset at 12).
         const int count = qFromLittleEndian<quint16>(bytes.constData() + 4);
         QStringList stored;  // "side:format" of each directory entry
         for (int index = 0; index < count; ++index) {
@@ -68,7 +70,6 @@ private Q_SLOTS:
             // A PNG of 256 pixels is a fraction of the 270 KB bitmap.
             if (png) QVERIFY(length < 64 * 1024);
         }
-        QVERIFY2(stored.contains("256:png"), qPrintable(stored.join(' ')));
         QCOMPARE(stored.filter(":png"), QStringList{"256:png"});
     }
 
