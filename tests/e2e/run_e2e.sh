@@ -45,10 +45,12 @@ colormap_of() { xwininfo "$@" | awk '/Colormap:/ { print $2 }'; }
 
 # Type into the first note once it has the focus; the autosave alone must bring the text to
 # the database. Conditions are awaited rather than slept on, so a loaded machine only slows it.
-eval "$(geometry_of "$note")"
-xdotool mousemove $((X + 60)) $((Y + 80)) click 1
+click_into_note() {
+  eval "$(geometry_of "$note")"
+  xdotool mousemove $((X + 60)) $((Y + 80)) click 1
+}
 note_focused() { [ "$(xdotool getactivewindow)" = "$note" ]; }
-wait_for 10 note_focused || fail "the note did not take the focus"
+act_until 30 5 note_focused click_into_note || fail "the note did not take the focus"
 text="Привет мир"
 stored_contents() { sqlite3 "$data/notes.db" "SELECT content FROM notes" 2>/dev/null; }
 text_saved() { stored_contents | grep -q "$text"; }
