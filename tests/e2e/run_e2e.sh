@@ -50,6 +50,8 @@ click_into_note() {
   xdotool mousemove $((X + 60)) $((Y + 80)) click 1
 }
 note_focused() { [ "$(xdotool getactivewindow)" = "$note" ]; }
+# A new note is active already, but the click puts the caret into its text.
+click_into_note
 act_until 30 5 note_focused click_into_note || fail "the note did not take the focus"
 text="Привет мир"
 stored_contents() { sqlite3 "$data/notes.db" "SELECT content FROM notes" 2>/dev/null; }
