@@ -93,22 +93,34 @@ void App::_clear_start_mark_when_through() {
 }
 
 void App::_listen_for_termination_signals() {
+    run_logged(*logger, "Failed to listen for quit requests", [this] {
+        _quit_requests = platform::listen_for_quit_requests([this] {
+            // From the event loop once the request's message has been answered.
+            QMetaObject::invokeMethod(
+                this, [this] { _end_as_told("Quit requested by another program, quitting"); },
+                Qt::QueuedConnection);
+        });
+    });
     const int descriptor = platform::install_termination_signal_pipe();
     if (descriptor < 0) return;
     _termination_notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
     connect(_termination_notifier, &QSocketNotifier::activated, this, [this, descriptor] {
         platform::drain_termination_signal_pipe(descriptor);
-        logger->info("Termination signal received, quitting");
-        // No box waits for an answer once the session ends the program. When the end is under
-        // way, the box is its question whether to try saving again: the session decides.
-        _termination_requested = true;
-        for (QWidget* box = QApplication::activeModalWidget(); box != nullptr;) {
-            box->close();
-            QWidget* next = QApplication::activeModalWidget();
-            box = next != box ? next : nullptr;
-        }
-        _end(false);
+        _end_as_told("Termination signal received, quitting");
     });
+}
+
+void App::_end_as_told(const char* reason) {
+    logger->info("{}", reason);
+    // No box waits for an answer once the session or the setup program ends the program. When
+    // the end is under way, the box is its question whether to try saving again: they decide.
+    _termination_requested = true;
+    for (QWidget* box = QApplication::activeModalWidget(); box != nullptr;) {
+        box->close();
+        QWidget* next = QApplication::activeModalWidget();
+        box = next != box ? next : nullptr;
+    }
+    _end(false);
 }
 
 void App::_setup_tray() {

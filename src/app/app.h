@@ -10,6 +10,7 @@
 
 #include "app/note_manager.h"
 #include "database/database.h"
+#include "platform/quit_request.h"
 #include "services/hotkeys.h"
 #include "services/search_cache.h"
 #include "services/settings.h"
@@ -75,6 +76,8 @@ private:
     int _save_all();
     // The orderly end; asks whether to try the failed saves again when `may_ask`.
     void _end(bool may_ask);
+    // The end another process asked for (a signal, a quit request): nothing is asked.
+    void _end_as_told(const char* reason);
     bool _ask_to_retry_saving(int unsaved);
     // Runs a tray command; a failure is logged and shown instead of reaching the event loop.
     void _run_command(const QString& name, const std::function<void()>& command);
@@ -127,6 +130,8 @@ private:
     QMap<QString, QAction*> _hotkey_entries;
     std::unique_ptr<SearchWindow> _search_window;
     QSocketNotifier* _termination_notifier = nullptr;
+    // Windows: another process (the installer) asks the program to quit through a hidden window.
+    std::unique_ptr<platform::QuitRequestListener> _quit_requests;
     bool _quitting = false;
     int _exit_code = 0;
     // The user has been told that the system offers no global hotkeys.

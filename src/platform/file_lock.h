@@ -11,9 +11,9 @@ namespace platform {
 class FileLock {
 public:
     enum class State {
-        held,             // this object holds it
-        held_elsewhere,   // another process does
-        unavailable,      // the file cannot be opened at all (a read-only folder, say)
+        held,            // this object holds it
+        held_elsewhere,  // another process does
+        unavailable,     // the file cannot be opened at all (a read-only folder, say)
     };
 
     explicit FileLock(const std::filesystem::path& path);

@@ -19,12 +19,11 @@ QIcon& stored_note_window_icon() {
     return *icon;
 }
 
-QIcon small_sizes_of(const QIcon& icon) {
+QIcon note_window_sizes_of(const QIcon& icon) {
+    const QList<QSize> available = icon.availableSizes();
     QIcon small;
-    for (const QSize& size : icon.availableSizes()) {
-        if (size.width() <= NOTE_WINDOW_ICON_MAX && size.height() <= NOTE_WINDOW_ICON_MAX) {
-            small.addPixmap(icon.pixmap(size));
-        }
+    for (const int side : NOTE_WINDOW_ICON_SIZES) {
+        if (available.contains(QSize(side, side))) small.addPixmap(icon.pixmap(side));
     }
     return small;
 }
@@ -52,7 +51,7 @@ void load_app_icon() {
     const QString path = find_app_icon_file(QCoreApplication::applicationDirPath());
     if (path.isEmpty()) return;
     stored_icon() = QIcon(path);
-    stored_note_window_icon() = small_sizes_of(stored_icon());
+    stored_note_window_icon() = note_window_sizes_of(stored_icon());
 }
 
 QIcon create_app_icon() {

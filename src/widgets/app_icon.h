@@ -8,11 +8,12 @@ inline const QString APP_ICON_FILE_NAME = QStringLiteral("Quorla.ico");
 // the file, never cleared afterwards.
 const QIcon& app_icon();
 
-// The application icon in the sizes a title bar or a window switcher draws (at most
-// NOTE_WINDOW_ICON_MAX pixels), for the note windows, of which there may be thousands: X keeps
+// The application icon in the sizes a title bar or a window switcher draws at 100 %
+// (NOTE_WINDOW_ICON_SIZES), for the note windows, of which there may be thousands: X keeps
 // every size of a window's icon in the server for each window, and the largest size alone is
-// 256 KB. Null like app_icon() until the file was found.
-inline constexpr int NOTE_WINDOW_ICON_MAX = 48;
+// 256 KB. The frameless notes show no title bar, so the sizes of other scalings stay out.
+// Null like app_icon() until the file was found.
+inline constexpr int NOTE_WINDOW_ICON_SIZES[] = {16, 32, 48};
 const QIcon& note_window_icon();
 
 // The icon file of a program in the given folder: beside the executable, else in the installed

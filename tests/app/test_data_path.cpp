@@ -54,8 +54,8 @@ struct Place {
 
 // A note as the user must find it: in the store (saved), in its window (shown).
 struct ModelNote {
-    QString text;        // what its window shows
-    QString saved_text;  // what the store holds
+    QString text;          // what its window shows
+    QString saved_text;    // what the store holds
     bool unsaved = false;  // typed, the pause not over
     // Where the program put a new note is its own choice: unknown until the note is moved.
     std::optional<Place> place;
@@ -85,7 +85,8 @@ struct Model {
 // The running program, as the test drives it: the controller of the real program, holding the
 // data folder's lock as the real start does.
 struct Program {
-    std::shared_ptr<FakeHotkeyBackend::State> hotkeys = std::make_shared<FakeHotkeyBackend::State>();
+    std::shared_ptr<FakeHotkeyBackend::State> hotkeys =
+        std::make_shared<FakeHotkeyBackend::State>();
     std::unique_ptr<platform::FileLock> data_lock;
     std::unique_ptr<App> app;
 
@@ -128,7 +129,8 @@ using Command = rc::state::Command<Model, Program>;
 
 std::string text_of(const std::vector<NoteText>& texts) {
     std::string out;
-    for (const NoteText& note : texts) out += std::to_string(note.id) + ":" + to_utf8(note.text) + " ";
+    for (const NoteText& note : texts)
+        out += std::to_string(note.id) + ":" + to_utf8(note.text) + " ";
     return out;
 }
 
@@ -170,7 +172,8 @@ std::string disagreement(const Model& model, const Program& program) {
         return std::string("the search failed: ") + error.what();
     }
     std::string expected;
-    for (const auto& [id, note] : model.notes) expected += std::to_string(id) + ":" + to_utf8(note.saved_text) + " ";
+    for (const auto& [id, note] : model.notes)
+        expected += std::to_string(id) + ":" + to_utf8(note.saved_text) + " ";
     if (text_of(searched) != expected)
         return "the search sees " + text_of(searched) + "| the model " + expected;
     const auto& windows = program.app->manager.windows.list();
@@ -180,7 +183,8 @@ std::string disagreement(const Model& model, const Program& program) {
     for (StickyNote* window : windows) {
         const qint64 id = window->note.id.value_or(-1);
         const auto note = model.notes.find(id);
-        if (note == model.notes.end()) return "a window for note " + std::to_string(id) + " that is gone";
+        if (note == model.notes.end())
+            return "a window for note " + std::to_string(id) + " that is gone";
         if (window->editor->toPlainText() != note->second.text)
             return "window " + std::to_string(id) + " shows '" +
                    to_utf8(window->editor->toPlainText()) + "', the model '" +
@@ -189,7 +193,8 @@ std::string disagreement(const Model& model, const Program& program) {
         if (!(shown == stored.at(id).second))
             return "window " + std::to_string(id) + " is not where its note is stored";
         if (window->isVisible() != note->second.visible)
-            return "window " + std::to_string(id) + (window->isVisible() ? " is shown" : " is hidden");
+            return "window " + std::to_string(id) +
+                   (window->isVisible() ? " is shown" : " is hidden");
     }
     return {};
 }
@@ -211,7 +216,8 @@ rc::Gen<QString> words() {
                         [](const std::string& picks) {
                             static const char* const WORDS[] = {"кот ", "dog ", "мир ", "note "};
                             QString text = QStringLiteral("w");
-                            for (const char pick : picks) text += QString::fromUtf8(WORDS[int(pick)]);
+                            for (const char pick : picks)
+                                text += QString::fromUtf8(WORDS[int(pick)]);
                             return text;
                         });
 }
@@ -319,8 +325,8 @@ struct Move : Command {
         window->finish_move();
         const QPoint corner = window->geometry().bottomRight();
         window->begin_resize(corner);
-        window->apply_resize(corner + QPoint(place.width - window->width(),
-                                             place.height - window->height()));
+        window->apply_resize(
+            corner + QPoint(place.width - window->width(), place.height - window->height()));
         window->finish_resize();
         Model next = model;
         apply(next);
@@ -381,11 +387,12 @@ struct Delete : Command {
 };
 
 struct Import : Command {
-    std::vector<QString> texts = *rc::gen::container<std::vector<QString>>(
-        *rc::gen::inRange(1, 3), words());
+    std::vector<QString> texts =
+        *rc::gen::container<std::vector<QString>>(*rc::gen::inRange(1, 3), words());
     void checkPreconditions(const Model& model) const override { RC_PRE(model.notes.size() < 8); }
     void apply(Model& model) const override {
-        for (const QString& text : texts) model.add({.text = text, .saved_text = text, .place = Place{40, 40, 250, 200}});
+        for (const QString& text : texts)
+            model.add({.text = text, .saved_text = text, .place = Place{40, 40, 250, 200}});
     }
     void run(const Model& model, Program& program) const override {
         std::vector<ImportedNote> records;
@@ -407,9 +414,7 @@ struct Import : Command {
         apply(next);
         check_agreement(next, program);
     }
-    void show(std::ostream& out) const override {
-        out << "import " << texts.size() << " notes";
-    }
+    void show(std::ostream& out) const override { out << "import " << texts.size() << " notes"; }
 };
 
 // --- What other programs and the system do ----------------------------------------------------
@@ -503,7 +508,8 @@ struct OutsideInsert : Command {
         {
             SQLite::Database other(to_utf8(default_db_path()), SQLite::OPEN_READWRITE);
             SQLite::Statement insert(
-                other, "INSERT INTO notes (content, x, y, width, height) VALUES (?, 60, 60, 300, 220)");
+                other,
+                "INSERT INTO notes (content, x, y, width, height) VALUES (?, 60, 60, 300, 220)");
             insert.bind(1, to_utf8(text));
             insert.exec();
         }
@@ -563,7 +569,8 @@ class TestDataPath : public QObject {
 private Q_SLOTS:
     // A bounded run by default, like the fuzzers': RC_PARAMS may ask for more, or repeat a seed.
     void initTestCase() {
-        if (!qEnvironmentVariableIsSet("RC_PARAMS")) qputenv("RC_PARAMS", "max_success=60 max_size=40");
+        if (!qEnvironmentVariableIsSet("RC_PARAMS"))
+            qputenv("RC_PARAMS", "max_success=60 max_size=40");
     }
 
     void every_part_follows_the_store() {
@@ -577,10 +584,10 @@ private Q_SLOTS:
             model.add({});  // the first start creates one note
             rc::state::check(
                 model, program,
-                rc::state::gen::execOneOfWithArgs<
-                    CreateNote, Type, TypeWithoutPause, Move, HideAll, ShowAll, Delete, Import,
-                    OutsideWrite, OutsideDelete, OutsideInsert, SecondCopy, QuitAndRestart,
-                    KillAndRestart>());
+                rc::state::gen::execOneOfWithArgs<CreateNote, Type, TypeWithoutPause, Move, HideAll,
+                                                  ShowAll, Delete, Import, OutsideWrite,
+                                                  OutsideDelete, OutsideInsert, SecondCopy,
+                                                  QuitAndRestart, KillAndRestart>());
             program.quit();
         });
         QVERIFY(held);

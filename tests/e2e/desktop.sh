@@ -1,8 +1,9 @@
 # shellcheck shell=bash
 # Sourced by the tests that drive the real program from outside on a virtual display: starting
 # the display with a window manager and a tray host, waiting for conditions, finding the note
-# windows and the tray icon, opening the tray menu. A script that starts the desktop or opens
-# the tray menu here defines fail MESSAGE and keeps the ids of helper processes in the array pids.
+# windows, the tray icon and the tray menu by what they are, and doing what a user does again
+# when nothing happened. A script that starts the desktop here defines fail MESSAGE and keeps
+# the ids of helper processes in the array pids.
 
 # shellcheck source=scripts/virtual-display.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual-display.sh"
@@ -54,32 +55,60 @@ count_notes() { note_windows | wc -l; }
 # wait_for re-runs a command, so every awaited condition is a function, never a "$(…)" argument.
 notes_at_least() { [ "$(count_notes)" -ge "$1" ]; }
 
-is_tooltip() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP; }
-# The first window of the program that is visible now and was not in the given list, not
-# counting balloons and tool tips (the busy-hotkey balloon may come late on a slow machine).
-new_window_since() {  # new_window_since "WINDOWS BEFORE"
-  for window in $(comm -13 <(echo "$1") <(visible_windows)); do
-    is_tooltip "$window" || { echo "$window"; return 0; }
+# Does ACTION, then waits up to WAIT seconds for CONDITION (a command of plain words), and
+# again as a user would who saw nothing happen (the menu closed as it opened, the click went
+# astray), until LIMIT seconds have passed. Fails only when CONDITION never held.
+act_until() {  # act_until LIMIT WAIT "CONDITION" ACTION...
+  local limit=$1 wait=$2 deadline
+  local -a condition
+  read -ra condition <<<"$3"
+  shift 3
+  deadline=$((SECONDS + limit))
+  while :; do
+    "${condition[@]}" >/dev/null 2>&1 && return 0
+    "$@" || true
+    wait_for "$wait" "${condition[@]}" && return 0
+    [ "$SECONDS" -lt "$deadline" ] || return 1
   done
 }
 
-# Right-clicks the tray icon and waits until its menu has settled where it will stay; then X,
-# Y, WIDTH and HEIGHT hold the menu's geometry. The menu takes the keyboard while it is open.
-open_tray_menu() {
-  local icon="" before menu=""
+# The tray icon is the program's window of at most 32 pixels (a note, a balloon or the menu is
+# larger).
+tray_icon() {
   for window in $(visible_windows); do
     eval "$(geometry_of "$window")"
-    [ "$WIDTH" -gt 0 ] && [ "$WIDTH" -le 32 ] && icon=$window
+    [ "$WIDTH" -gt 0 ] && [ "$WIDTH" -le 32 ] && { echo "$window"; return 0; }
   done
-  [ -n "$icon" ] || fail "no tray icon"
-  before=$(visible_windows)
+  return 1
+}
+# Menus are windows that the window manager does not manage (override redirect), and so are the
+# tray icon and the start-up balloon about hotkeys, a 641 × 86 tooltip that shows near the
+# icon: the menu is the one of them that is no tooltip and is taller than both.
+is_unmanaged() { xwininfo -id "$1" 2>/dev/null | grep -q "Override Redirect State: yes"; }
+is_tooltip() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP; }
+tray_menu() {
+  for window in $(visible_windows); do
+    is_unmanaged "$window" && ! is_tooltip "$window" || continue
+    eval "$(geometry_of "$window")"
+    [ "$HEIGHT" -gt 100 ] && { echo "$window"; return 0; }
+  done
+  return 1
+}
+right_click_tray_icon() {
+  local icon
+  icon=$(tray_icon) || return 1
   eval "$(geometry_of "$icon")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
-  for _ in $(seq 100); do
-    menu=$(new_window_since "$before")
-    [ -n "$menu" ] && break
-    sleep 0.1
-  done
-  [ -n "$menu" ] || fail "the tray menu did not open"
+}
+# Opens the tray menu, right-clicking the icon again while no menu shows, for at most 30
+# seconds, and waits until it has settled where it will stay; then X, Y, WIDTH and HEIGHT
+# hold the menu's geometry. The menu takes the keyboard while it is open. Fails when no menu
+# opened.
+open_tray_menu() {
+  local menu
+  act_until 30 5 tray_menu right_click_tray_icon || return 1
+  menu=$(tray_menu) || return 1
   eval "$(settled_geometry "$menu")"
+  # A menu that closed meanwhile measures nothing.
+  [ "$WIDTH" -gt 0 ] && tray_menu >/dev/null
 }

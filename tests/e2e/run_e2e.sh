@@ -45,10 +45,14 @@ colormap_of() { xwininfo "$@" | awk '/Colormap:/ { print $2 }'; }
 
 # Type into the first note once it has the focus; the autosave alone must bring the text to
 # the database. Conditions are awaited rather than slept on, so a loaded machine only slows it.
-eval "$(geometry_of "$note")"
-xdotool mousemove $((X + 60)) $((Y + 80)) click 1
+click_into_note() {
+  eval "$(geometry_of "$note")"
+  xdotool mousemove $((X + 60)) $((Y + 80)) click 1
+}
 note_focused() { [ "$(xdotool getactivewindow)" = "$note" ]; }
-wait_for 10 note_focused || fail "the note did not take the focus"
+# A new note is active already, but the click puts the caret into its text.
+click_into_note
+act_until 30 5 note_focused click_into_note || fail "the note did not take the focus"
 text="Привет мир"
 stored_contents() { sqlite3 "$data/notes.db" "SELECT content FROM notes" 2>/dev/null; }
 text_saved() { stored_contents | grep -q "$text"; }
@@ -68,10 +72,11 @@ timeout 20 "$program" >"$work/second.out" 2>&1 || status=$?
 grep -q "Pinvora already running — second instance exits" "$data/logs/pinvora.log" ||
   fail "the second instance did not log why it ended"
 
-# "+ Новая заметка" is the first entry of the tray menu.
-open_tray_menu
-xdotool mousemove $((X + 60)) $((Y + 10)) click 1
-wait_for 20 notes_at_least 2 || fail "the tray menu did not create a second note"
+# "+ Новая заметка" is the first entry of the tray menu; a user who saw no note appear opens
+# the menu and clicks again.
+new_note_from_tray() { open_tray_menu && xdotool mousemove $((X + 60)) $((Y + 10)) click 1; }
+act_until 60 15 "notes_at_least 2" new_note_from_tray ||
+  fail "the tray menu did not create a second note"
 sleep 0.5
 
 kill -TERM "$first"

@@ -13,52 +13,14 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$top/tests/e2e/desktop.sh"
 # shellcheck source=scripts/wine-env.sh
 source "$top/scripts/wine-env.sh"
+# shellcheck source=tests/e2e/wine_desktop.sh
+source "$top/tests/e2e/wine_desktop.sh"
 
+test_name=e2e-windows
 work=$(mktemp -d "${TMPDIR:-/tmp}/pinvora-e2e-windows.XXXXXX")
-helpers=()
-cleanup() {
-  "$wineserver" -k >/dev/null 2>&1
-  for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_wine_desktop; rm -rf "$work"' EXIT
 
-passed=0
-failed=0
-say() { echo "e2e-windows: $*"; }
-# check NAME COMMAND...: runs one check of the list and counts it.
-check() {
-  local name=$1; shift
-  if "$@"; then
-    passed=$((passed + 1)); say "ok: $name"
-  else
-    failed=$((failed + 1)); say "FAIL: $name"
-  fi
-}
-finish() {
-  if [ "$failed" -gt 0 ] && [ -s "${log:-}" ]; then
-    say "the program's log ends with:"
-    tail -n 20 "$log" | tr -d '\r'
-  fi
-  echo "e2e-windows: $passed passed, $failed failed"
-  [ "$failed" -eq 0 ]
-  exit
-}
-
-start_virtual_display 1280x800 || { say "Xvfb did not start"; failed=1; finish; }
-helpers+=("$xvfb_pid")
-# Wine reads the keyboard layouts once: Cyrillic typing needs the Russian one before it starts.
-setxkbmap -layout us,ru
-openbox >/dev/null 2>&1 & helpers+=("$!")
-start_tray_host() {
-  trayer --edge top --align right --widthtype pixel --width 64 --height 24 >/dev/null 2>&1 &
-  tray_host=$!
-  helpers+=("$tray_host")
-  wait_for 10 xdotool search --class trayer
-}
-start_tray_host || { say "trayer did not start"; failed=1; finish; }
-
+start_wine_desktop
 make_wine_prefix "$work/prefix"
 profile=$(wine_profile)
 data="$profile/AppData/Local/Pinvora"
@@ -67,83 +29,6 @@ app="$work/Pinvora"
 mkdir -p "$app"
 cp "$program" "$(dirname "$program")/Quorla.ico" "$app/"
 
-# --- what the program shows, found from outside ---------------------------------------------
-windows_of() { xdotool search --onlyvisible --class "$1" 2>/dev/null | sort; }
-sized() {  # sized WIDTH HEIGHT WINDOW...: the windows of that size
-  local width=$1 height=$2 window; shift 2
-  for window in "$@"; do
-    eval "$(geometry_of "$window")"
-    [ "$WIDTH" -eq "$width" ] && [ "$HEIGHT" -eq "$height" ] && echo "$window"
-  done
-  return 0
-}
-# shellcheck disable=SC2046  # one word per window id
-note_windows() { sized 380 300 $(windows_of pinvora.exe); }
-notes_shown() { [ "$(note_windows | wc -l)" -eq "$1" ]; }
-# Wine's tray lives in explorer.exe: the icon is its window docked in trayer's panel.
-tray_icon() {
-  local window
-  for window in $(windows_of explorer.exe); do
-    eval "$(geometry_of "$window")"
-    [ "$WIDTH" -gt 0 ] && [ "$WIDTH" -le 32 ] && [ "$Y" -le 24 ] && { echo "$window"; return 0; }
-  done
-  return 1
-}
-click_into() {  # click_into WINDOW: a click into its text, then wait for the focus
-  for _ in 1 2 3; do
-    eval "$(geometry_of "$1")"
-    xdotool mousemove $((X + 60)) $((Y + 100)) click 1
-    wait_for 5 is_active "$1" && return 0
-  done
-  return 1
-}
-is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-# Opens the tray menu and clicks the entry that lies OFFSET pixels below its top (a positive
-# number) or above its bottom (a negative one). The menu's rows do not move between runs.
-new_menu() {  # the tall window that was not shown before
-  local window
-  for window in $(comm -13 <(echo "$before") <(windows_of pinvora.exe)); do
-    eval "$(geometry_of "$window")"
-    [ "$HEIGHT" -gt 200 ] && { echo "$window"; return 0; }
-  done
-  return 1
-}
-tray_command() {
-  local offset=$1 icon before menu=""
-  wait_for 20 tray_icon || { say "no tray icon"; return 1; }
-  icon=$(tray_icon)
-  before=$(windows_of pinvora.exe)
-  # Under Wine a menu of a program that is not in the foreground closes as soon as it opens,
-  # so a note is given the focus first; and a click can go unanswered: try again.
-  for _ in $(seq 5); do
-    click_into "$(note_windows | head -1)" || { say "no note took the focus"; return 1; }
-    eval "$(geometry_of "$icon")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-    sleep 0.3
-    xdotool click 3
-    wait_for 3 new_menu && break
-  done
-  menu=$(new_menu) || { say "the tray menu did not open"; return 1; }
-  # Click only once the menu has settled where it will stay.
-  eval "$(settled_geometry "$menu")"
-  if [ "$offset" -ge 0 ]; then
-    xdotool mousemove $((X + 60)) $((Y + offset)) click 1
-  else
-    xdotool mousemove $((X + 60)) $((Y + HEIGHT + offset)) click 1
-  fi
-}
-MENU_SETTINGS=151
-MENU_ABOUT=-35
-MENU_QUIT=-13
-
-# The database as it is on the disk now, read through a copy.
-stored_contents() {
-  local copy="$work/copy"
-  rm -rf "$copy" && mkdir -p "$copy"
-  cp "$data"/notes.db* "$copy/" 2>/dev/null || return 1
-  sqlite3 "$copy/notes.db" "SELECT content FROM notes" 2>/dev/null
-}
-stored() { stored_contents | grep -q "$1"; }
 # Reads a window's text as a person would, from a picture of it.
 window_text() {
   import -window "$1" "$work/window.png" 2>/dev/null || return 1
@@ -161,10 +46,20 @@ start_program() {  # start_program EXE: in the background, its pid in $running
 # Waits until the program ended and checks its exit code.
 ended_with_zero() {
   local status=0
-  wait_for 30 eval '! kill -0 "$running" 2>/dev/null' || return 1
+  wait_for 30 program_ended || return 1
   wait "$running" || status=$?
   [ "$status" -eq 0 ] || { say "exit code $status"; return 1; }
 }
+
+# --- the executable as built -------------------------------------------------------------------
+# Its resources read back out of the file and compared with what the build was told.
+build_folder=$(dirname "$(dirname "$program")")
+resources_hold() { /usr/bin/python3 "$top/tests/e2e/windows_resources.py" "$1" "$program" "$build_folder"; }
+check "the manifest: asInvoker, supported systems, per-monitor DPI, long paths, Common Controls 6" \
+  resources_hold manifest
+check "the version block: the project's version and strings, LegalCopyright as About's line" \
+  resources_hold version
+check "the icon: 16 to 64 pixels and 256 as PNG" resources_hold icon
 
 # --- first run: the built program -------------------------------------------------------------
 start_program "$app/Pinvora.exe"
@@ -193,26 +88,17 @@ settle_tray() { sleep 10; }
 settle_tray
 
 # Wine hands a registered hotkey over only while one of its own windows has the focus.
-hotkey_opens_a_note() {
+press_new_note_hotkey() {
   click_into "$first_note" || { say "the note did not take the focus"; return 1; }
   xdotool key ctrl+shift+n
-  wait_for 15 notes_shown 2
 }
-check "Ctrl+Shift+N opens a new note" hotkey_opens_a_note
+check "Ctrl+Shift+N opens a new note" act_until 45 15 "notes_shown 2" press_new_note_hotkey
 
 typed="Hello Привет"
 typing_is_saved() {
   local note
   note=$(note_windows | grep -vx "$first_note" | head -1)
-  [ -n "$note" ] && click_into "$note" || return 1
-  # A keystroke that needs the layout switched can get lost on a loaded machine: retype.
-  for attempt in 1 2 3; do
-    [ "$attempt" -eq 1 ] || xdotool key ctrl+a
-    xdotool type --delay 120 "$typed"
-    wait_for 10 stored "$typed" && return 0
-  done
-  say "stored: $(stored_contents | sed 's/<[^>]*>//g' | tr -s '\n' ' ' | tail -c 200)"
-  return 1
+  [ -n "$note" ] && type_and_save "$note" "$typed"
 }
 check "Latin and Cyrillic typing is in notes.db after the save pause" typing_is_saved
 
@@ -228,8 +114,8 @@ check "a second start exits at once with code 0 and no window" second_start_exit
 
 # The settings dialog opens with the autostart box focused: Space turns it, Enter is "ОК".
 toggle_autostart() {
-  tray_command "$MENU_SETTINGS" || return 1
-  wait_for 10 xdotool search --onlyvisible --name '^Настройки$' || return 1
+  act_until 60 10 "xdotool search --onlyvisible --name ^Настройки$" \
+    click_tray_entry "$MENU_SETTINGS" || { say "the settings did not open"; return 1; }
   local dialog
   dialog=$(xdotool search --onlyvisible --name '^Настройки$' | head -1)
   wait_for 10 is_active "$dialog" || return 1
@@ -254,8 +140,9 @@ log_is_under_the_profile() {
 }
 check "the log is in AppData/Local/Pinvora/logs under the Cyrillic profile" log_is_under_the_profile
 
+program_ended() { ! kill -0 "$running" 2>/dev/null; }
 quit_writes_a_backup() {
-  tray_command "$MENU_QUIT" || return 1
+  act_until 60 20 program_ended click_tray_entry "$MENU_QUIT" || { say "still running"; return 1; }
   ended_with_zero || return 1
   # The start's backup was taken before anything was typed: the typing shows the quit's.
   sqlite3 "$data/notes.db.bak.1" "SELECT content FROM notes" | grep -q "$typed"
@@ -293,8 +180,8 @@ restart_shows_the_notes() {
 check "a restart shows the notes again with the text" restart_shows_the_notes
 
 about_shows_the_resource_version() {
-  tray_command "$MENU_ABOUT" || return 1
-  wait_for 10 xdotool search --onlyvisible --name '^О программе$' || return 1
+  act_until 60 10 "xdotool search --onlyvisible --name ^О[[:space:]]программе$" \
+    click_tray_entry "$MENU_ABOUT" || { say "About did not open"; return 1; }
   local about text
   about=$(xdotool search --onlyvisible --name '^О программе$' | head -1)
   sleep 0.5
@@ -316,7 +203,7 @@ session_end_saves_pending_typing() {
   xdotool type --delay 60 " $pending"
   stored "$pending" && { say "the typing was saved before the session ended"; return 1; }
   "$wine" wineboot --end-session >/dev/null 2>&1
-  wait_for 30 eval '! kill -0 "$running" 2>/dev/null' || { say "still running"; return 1; }
+  wait_for 30 program_ended || { say "still running"; return 1; }
   stored "$pending" || { say "the pending typing is not in notes.db"; return 1; }
 }
 check "ending the Windows session saves typing that waits for its pause" \

@@ -74,8 +74,7 @@ strace -f --seccomp-bpf -qq -e trace=open,openat,openat2,creat -o "$work/opened"
 pids+=("$tracer")
 program_started() { program_pid=$(pgrep -P "$tracer" -x "$(basename "$program")"); [ -n "$program_pid" ]; }
 wait_for 10 program_started || fail "the program did not start"
-all_shown() { [ "$(count_notes)" -ge "$stored" ]; }
-wait_for 60 all_shown || fail "$(count_notes) of $stored notes shown"
+wait_for 60 notes_at_least "$stored" || fail "$(count_notes) of $stored notes shown"
 
 started=$(date +%s%N)
 kill -TERM "$program_pid"

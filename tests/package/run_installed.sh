@@ -66,16 +66,17 @@ note=$(note_windows | head -1)
 xprop -id "$note" _NET_WM_ICON | grep -q "Icon (32 x 32)" ||
   fail "the installed program did not find its icon file"
 
-# "+ Новая заметка", the first entry of the tray menu.
-open_tray_menu
-xdotool mousemove $((X + 60)) $((Y + 10)) click 1
-wait_for 20 notes_at_least 2 || fail "the tray menu did not create a second note"
+# "+ Новая заметка", the first entry of the tray menu. Each step through the menu is tried
+# again, as a user would, while its effect does not show.
+new_note_from_tray() { open_tray_menu && xdotool mousemove $((X + 60)) $((Y + 10)) click 1; }
+act_until 60 15 "notes_at_least 2" new_note_from_tray ||
+  fail "the tray menu did not create a second note"
 
 # "Настройки" is the sixth entry; the autostart switch is the dialog's first field, "ОК" its
 # default button.
-open_tray_menu
-xdotool key --delay 100 Down Down Down Down Down Down Return
-wait_for 20 xdotool search --onlyvisible --name '^Настройки$' || fail "the settings did not open"
+open_settings() { open_tray_menu && xdotool key --delay 100 Down Down Down Down Down Down Return; }
+act_until 60 15 "xdotool search --onlyvisible --name ^Настройки$" open_settings ||
+  fail "the settings did not open"
 settings=$(xdotool search --onlyvisible --name '^Настройки$' | head -1)
 xdotool windowactivate --sync "$settings" key --delay 100 space Return
 entry="$XDG_CONFIG_HOME/autostart/Pinvora.desktop"
@@ -84,10 +85,9 @@ grep -qx 'Exec="/usr/bin/pinvora"' "$entry" ||
   fail "the autostart entry does not start the installed program: $(grep Exec "$entry")"
 
 # "Выход", the last entry.
-open_tray_menu
-xdotool key Up Return
+choose_quit() { open_tray_menu && xdotool key Up Return; }
 program_ended() { ! kill -0 "$program" 2>/dev/null; }
-wait_for 20 program_ended || fail "the program did not end after Выход"
+act_until 60 20 program_ended choose_quit || fail "the program did not end after Выход"
 status=0
 wait "$program" || status=$?
 [ "$status" -eq 0 ] || fail "exit code $status after Выход"

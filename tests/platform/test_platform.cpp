@@ -18,6 +18,7 @@
 #include "platform/file_identity.h"
 #include "platform/file_lock.h"
 #include "platform/hotkey_backend.h"
+#include "platform/quit_request.h"
 #include "platform/single_instance.h"
 #include "platform/type_name.h"
 #include "platform/version_info.h"
@@ -112,6 +113,7 @@ TEST(OtherSystems, WindowsOnlyServicesReportThemselvesUnavailable) {
     int not_a_message = 0;
     EXPECT_FALSE(platform::hotkey_id_from_native_message(&not_a_message).has_value());
     EXPECT_EQ(platform::file_version(L"/bin/sh"), "");
+    EXPECT_EQ(platform::listen_for_quit_requests([] {}), nullptr);
 }
 
 TEST(SingleInstancePosix, ASecondCheckerIsRunningUntilTheFirstCloses) {
@@ -309,6 +311,11 @@ int run_helper(const std::string& role, const std::string& argument, const std::
         auto backend = platform::make_native_hotkey_backend();
         unsigned long error = 0;
         return backend->register_hotkey(1, BUSY_MODIFIERS, BUSY_KEY, error) ? hold() : 4;
+    }
+    if (role == "ask-to-quit") {
+        // What the installer does: find the running program's window by its class, ask.
+        const HWND window = FindWindowW(platform::QUIT_REQUEST_WINDOW_CLASS, nullptr);
+        return window != nullptr && PostMessageW(window, WM_CLOSE, 0, 0) ? hold() : 6;
     }
     return 5;
 }
@@ -508,6 +515,43 @@ INSTANTIATE_TEST_SUITE_P(KeySources, PressedHotkeyWin,
                              return test_info.param == KeySource::send_input ? "SendInput"
                                                                              : "XKeyboard";
                          });
+
+// Pumps this thread's messages, as an event loop does, until `done` holds or the time is up.
+bool pump_messages_until(const std::function<bool()>& done, DWORD timeout_ms) {
+    const ULONGLONG end = GetTickCount64() + timeout_ms;
+    MSG message = {};
+    while (!done() && GetTickCount64() < end) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    return done();
+}
+
+HWND quit_request_window() {
+    return FindWindowW(platform::QUIT_REQUEST_WINDOW_CLASS, nullptr);
+}
+
+TEST(QuitRequestWin, AnotherProcessAsksAndTheListenerHearsEachRequest) {
+    int requests = 0;
+    {
+        const auto listener = platform::listen_for_quit_requests([&requests] { ++requests; });
+        ASSERT_NE(quit_request_window(), nullptr);
+        EXPECT_FALSE(IsWindowVisible(quit_request_window()));
+        HelperProcess asker("ask-to-quit", "-");
+        ASSERT_TRUE(asker.is_ready());
+        EXPECT_TRUE(pump_messages_until([&] { return requests == 1; }, 5000));
+        asker.finish();
+        // The request leaves the window in place: a second one is heard too, also when sent.
+        ASSERT_NE(quit_request_window(), nullptr);
+        SendMessageW(quit_request_window(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(requests, 2);
+    }
+    // Once the program stops listening, nothing is left to ask.
+    EXPECT_EQ(quit_request_window(), nullptr);
+    const auto again = platform::listen_for_quit_requests([&requests] { ++requests; });
+    SendMessageW(quit_request_window(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(requests, 3);
+}
 
 // The per-user Run key that starts programs at login.
 std::optional<std::wstring> run_key_value() {

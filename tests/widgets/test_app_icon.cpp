@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include "build_config.h"
@@ -37,10 +38,39 @@ private Q_SLOTS:
         QList<int> sizes;
         for (int index = 0; index < reader.imageCount(); ++index) {
             QVERIFY(reader.jumpToImage(index));
-            sizes << reader.read().width();
+            const QImage image = reader.read();
+            QCOMPARE(image.height(), image.width());
+            // Every size is the same picture: opaque yellow in the middle of the note.
+            QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 8).name(),
+                     QString("#ffd55e"));
+            sizes << image.width();
         }
         std::sort(sizes.begin(), sizes.end());
-        QCOMPARE(sizes, QList<int>({16, 32, 48, 64, 256}));
+        // Windows draws 20, 24, 30 and 40 pixels at 125 % and 150 % scaling.
+        QCOMPARE(sizes, QList<int>({16, 20, 24, 30, 32, 40, 48, 64, 256}));
+    }
+
+    void the_largest_image_of_the_icon_file_is_stored_as_png() {
+        QFile file(QStringLiteral(PINVORA_BUILT_ICON));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        // An ICO file: a 6-byte header with the image count at byte 4, then a 16-byte entry per
+        // image (its side at byte 0, 0 meaning 256; its byte count at 8; its data's offset at 12).
+        const int count = qFromLittleEndian<quint16>(bytes.constData() + 4);
+        QStringList stored;  // "side:format" of each directory entry
+        for (int index = 0; index < count; ++index) {
+            const char* entry = bytes.constData() + 6 + 16 * index;
+            const int side =
+                static_cast<quint8>(entry[0]) == 0 ? 256 : static_cast<quint8>(entry[0]);
+            const quint32 length = qFromLittleEndian<quint32>(entry + 8);
+            const quint32 offset = qFromLittleEndian<quint32>(entry + 12);
+            QVERIFY(offset + length <= static_cast<quint32>(bytes.size()));
+            const bool png = bytes.mid(offset, 8) == QByteArray("\x89PNG\r\n\x1a\n", 8);
+            stored << QStringLiteral("%1:%2").arg(side).arg(png ? "png" : "bitmap");
+            // A PNG of 256 pixels is a fraction of the 270 KB bitmap.
+            if (png) QVERIFY(length < 64 * 1024);
+        }
+        QCOMPARE(stored.filter(":png"), QStringList{"256:png"});
     }
 
     void a_found_file_becomes_the_application_icon() {

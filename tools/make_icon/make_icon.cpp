@@ -1,6 +1,6 @@
 // Draws the program's icon files at build time, from the same picture the program paints when
 // its icon file is missing:
-//   pinvora_make_icon ICON.ico          the Windows icon, 16 to 256 pixels in one file
+//   pinvora_make_icon ICON.ico          the Windows icon, every size of ICO_SIZES in one file
 //   pinvora_make_icon SIZE IMAGE.png    one size as a PNG image (the Linux icon theme)
 #include <QFile>
 #include <QGuiApplication>
@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QGuiApplication app(argc, argv);
     if (argc == 2) {
-        if (write_file(argv[1], ico_file_bytes({16, 32, 48, 64, 256}))) return 0;
+        if (write_file(argv[1], ico_file_bytes(ICO_SIZES))) return 0;
         std::fprintf(stderr, "pinvora_make_icon: cannot write %s\n", argv[1]);
         return 1;
     }
