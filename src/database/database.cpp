@@ -376,7 +376,15 @@ void Database::save_note(const Note& note) {
     std::lock_guard guard(_lock);
     SQLite::Database& connection = open_connection();
     try {
-        SQLite::Statement update(connection, save_statement());
+        // Prepared once per connection: typing saves often, and the text of the statement never
+        // changes. Reset after each use, so no finished statement holds the engine's locks.
+        if (!_save_update)
+            _save_update = std::make_unique<SQLite::Statement>(connection, save_statement());
+        SQLite::Statement& update = *_save_update;
+        const struct Reset {
+            SQLite::Statement& statement;
+            ~Reset() { statement.tryReset(); }
+        } reset{update};
         const int id_index = bind_fields(update, note);
         if (note.id) {
             update.bind(id_index, static_cast<int64_t>(id));
@@ -485,6 +493,8 @@ void Database::release_connection() {
     std::unique_ptr<SQLite::Database> connection;
     {
         std::lock_guard guard(_lock);
+        // A connection closes only once its statements are finalised.
+        _save_update.reset();
         connection = std::move(_connection);
     }
     try {

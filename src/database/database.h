@@ -15,7 +15,8 @@
 
 namespace SQLite {
 class Database;
-}
+class Statement;
+}  // namespace SQLite
 
 // Raised by every operation of a closed store.
 class DatabaseClosedError : public std::runtime_error {
@@ -114,6 +115,7 @@ private:
     QString _path;
     std::mutex _lock;
     std::unique_ptr<SQLite::Database> _connection;
+    std::unique_ptr<SQLite::Statement> _save_update;  // of _connection, made at the first save
     ChangeLog _changes;
     QString _backup_problem;
     // Where the newest copy went: generation 1 unless that slot is passed over.

@@ -37,7 +37,7 @@ struct NoteText {
 };
 
 // Gives the notes a search runs over, each time it is asked.
-using NotesProvider = std::function<std::vector<NoteText>()>;
+using NotesProvider = std::function<const std::vector<NoteText>&()>;
 
 // One matching note: its whole plain text, its matches in order, the line shown in the list.
 struct SearchResult {

@@ -140,5 +140,5 @@ void StoredTexts::forget() {
 }
 
 NotesProvider stored_notes_provider(StoredTexts& texts) {
-    return [&texts] { return texts.texts(); };
+    return [&texts]() -> const std::vector<NoteText>& { return texts.texts(); };
 }

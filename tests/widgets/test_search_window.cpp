@@ -42,11 +42,15 @@ class TestSearchWindow : public QObject {
     Q_OBJECT
 
     std::vector<Note> _notes;
+    std::vector<NoteText> _texts;
 
     // A shown window searching `_notes`, read anew on every search.
     std::unique_ptr<SearchWindow> make_window() {
         auto window = std::make_unique<SearchWindow>();
-        window->set_notes_provider([this] { return note_texts(_notes); });
+        window->set_notes_provider([this]() -> const std::vector<NoteText>& {
+            _texts = note_texts(_notes);
+            return _texts;
+        });
         window->show();
         window->activateWindow();
         return window;
