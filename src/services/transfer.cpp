@@ -4,6 +4,7 @@
 #include <SQLiteCpp/Transaction.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
@@ -563,10 +564,14 @@ const char* const STYLE_SHEET =
     "              font: inherit; flex: 1; }\n"
     "  .meta { font-size: 11px; opacity: 0.6; }\n";
 
-// Why a write failed, as the system's code: the one the system left, else what Qt's kind of
-// failure tells (Qt on Windows reports through its own codes).
-std::error_code write_failure_code(QFileDevice::FileError kind, int system_code) {
+// Why a write failed, as the system's code: the one the system left, else what the folder and
+// Qt's kind of failure tell (Qt on Windows reports through its own codes).
+std::error_code write_failure_code(const QString& path, QFileDevice::FileError kind,
+                                   int system_code) {
     if (system_code != 0) return {system_code, std::generic_category()};
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+    }
     switch (kind) {
         case QFileDevice::ResourceError:
             return std::make_error_code(std::errc::no_space_on_device);
@@ -648,7 +653,7 @@ void write_text(const QString& path, const QString& text) {
         return;
     const int system_code = errno;
     logger->error("Cannot write {}: {}", path, file.errorString());
-    throw std::system_error(write_failure_code(file.error(), system_code), "файл не записан");
+    throw std::system_error(write_failure_code(path, file.error(), system_code), "файл не записан");
 }
 
 void backup_database(Database& database, const QString& path) {

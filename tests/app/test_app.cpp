@@ -72,7 +72,12 @@ private Q_SLOTS:
             database.create_note(note_with({{"content", "<p><i>курсив</i></p>"}}));
         }
         QFile(default_db_path() + ".opening").open(QIODevice::WriteOnly);
+        // Told in a box, or a tray message where the system has a tray: the log has both.
         dialogs::DialogScript script;
+        LogCapture log;
+        const auto told = [&log] {
+            return log.lines_at("WARNING").filter("Прошлый запуск прервался").size();
+        };
         {
             auto app = make_app();
             app->start();
@@ -81,8 +86,7 @@ private Q_SLOTS:
                 QVERIFY(!window->editor->toHtml().contains("font-weight:700"));
                 QVERIFY(!window->editor->toHtml().contains("font-style:italic"));
             }
-            QCOMPARE(script.boxes.size(), 1);
-            QVERIFY(script.boxes[0].text.startsWith("Прошлый запуск прервался"));
+            QCOMPARE(told(), 1);
             // Through once the search has read every note too.
             QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(default_db_path() + ".opening"), 5000);
             app->quit();
@@ -90,7 +94,7 @@ private Q_SLOTS:
         auto app = make_app();
         app->start();
         QVERIFY(app->manager.windows.list().front()->editor->toHtml().contains("font-weight:700"));
-        QCOMPARE(script.boxes.size(), 1);
+        QCOMPARE(told(), 1);
         app->quit();
     }
 
@@ -107,8 +111,10 @@ private Q_SLOTS:
         LogCapture log;
         auto app = make_app();
         app->start();
-        QCOMPARE(script.boxes.size(), 1);
-        QVERIFY(script.boxes[0].text.startsWith("Оформление некоторых заметок слишком сложно"));
+        // Told once, in a box or a tray message.
+        QCOMPARE(
+            log.lines_at("WARNING").filter("Оформление некоторых заметок слишком сложно").size(),
+            1);
         QVERIFY(log.has("warning", QString("Note %1 is shown as plain text: its markup has more "
                                            "than 64 nested elements")
                                        .arg(first)));
