@@ -268,7 +268,7 @@ measure() {
 header() {
   printf '%-12s %6s %8s %7s %8s %7s %7s %7s %7s %8s %7s %8s %6s  %s\n' program notes round \
     "first" "shown" "uss MB" "own MB" "shm MB" "x+ MB" "total MB" "cpu ms" "X cpu ms" \
-    "after" "first and last note window timed (id, size)"
+    "at +1s" "first and last note window timed (id, size)"
 }
 
 # compare COUNT PROGRAM...: a warm-up of each, then the rounds, each in an order rotated by one.
