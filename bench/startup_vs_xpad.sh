@@ -317,14 +317,14 @@ summary_row() {  # summary_row COUNT PROGRAM
 verdict() {  # verdict "MEDIAN (MIN–MAX)" GOAL
   awk -v value="${1%% *}" -v goal="$2" 'BEGIN { print (value <= goal ? "met" : "MISSED") }'
 }
+goal_line() {  # goal_line WHAT COUNT FIGURE GOAL
+  printf '  %-40s %6d notes  %-20s goal <= %-5s %s\n' "$1" "$2" "$3" "$4" "$(verdict "$3" "$4")"
+}
 # judge WHAT COUNT PROGRAM OTHER FIELD GOAL: one ratio, round by round, against its goal.
 judge() {
-  local listed figure
+  local listed
   listed=$(ratios "$2" "$3" "$4" "$5")
-  [ -n "$listed" ] || return 0
-  figure=$(spread "%.2f" 1 <<<"$listed")
-  printf '  %-40s %6d notes  %-20s goal <= %-5s %s\n' "$3 / $4, $1" "$2" "$figure" "$6" \
-    "$(verdict "$figure" "$6")"
+  [ -z "$listed" ] || goal_line "$3 / $4, $1" "$2" "$(spread "%.2f" 1 <<<"$listed")" "$6"
 }
 summary() {
   echo
@@ -343,6 +343,9 @@ summary() {
     judge "first note shown" "$count" pinvora xpad $F_FIRST "$GOAL_FIRST_VS_XPAD"
     judge "memory in all" "$count" pinvora xpad $F_TOTAL "$GOAL_MEMORY_VS_XPAD"
   done
+  goal_line "pinvora, all shown, s" 1000 "$(values 1000 pinvora $F_SHOWN | spread "%.1f" 1000)" 5
+  goal_line "pinvora, memory in all, GB" 1000 \
+    "$(values 1000 pinvora $F_TOTAL | spread "%.2f" 1048576)" 1
 }
 
 # --- 10,000 notes ---------------------------------------------------------------------------
@@ -358,11 +361,10 @@ tray_menu() {
   if [ -z "$icon" ]; then
     echo "  $round: no tray icon after ${LIMIT_S} s"
   else
-    local icon_ms icon_id icon_size line opened=""
+    local icon_ms icon_id icon_size line opened="" later
     read -r icon_ms icon_id icon_size <<<"$icon"
     xdotool mousemove --window "$icon_id" $((${icon_size%x*} / 2)) $((${icon_size#*x} / 2)) click 3
     menu=$(census menu pinvora "$start" $((LIMIT_S * 1000))) || true
-    xdotool key Escape
     echo "  $round: tray icon $icon_id $icon_size in the tray after $icon_ms ms, right click then"
     while read -r line; do
       case $line in
@@ -370,15 +372,27 @@ tray_menu() {
         ?*) opened=$line ;;
       esac
     done <<<"$menu"
-    echo "     menu: ${opened:-none after ${LIMIT_S} s}"
-    [ -z "$opened" ] || [ "$round" = warm-up ] || echo "${opened%% *}" >>"$work/menu.txt"
+    if [ -z "$opened" ]; then
+      echo "     menu: none after ${LIMIT_S} s"
+    else
+      # A menu that closes again by itself as the notes come up would not count as open.
+      local menu_id
+      read -r _ menu_id _ <<<"$opened"
+      sleep 1
+      later="CLOSED"
+      if xwininfo -id "$menu_id" 2>/dev/null | grep -q IsViewable; then later="still open"; fi
+      echo "     menu: $opened; a second later: $later"
+      [ "$round" = warm-up ] || echo "${opened%% *}" >>"$work/menu.txt"
+    fi
+    xdotool key Escape
   fi
   end_program
   stop_session
 }
 
 # --- The run --------------------------------------------------------------------------------
-echo "Machine: $(nproc) × $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)," \
+echo "Machine: $(nproc) × $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)" \
+  "at $(awk -F': ' '/cpu MHz/ { printf "%.1f GHz", $2 / 1000; exit }' /proc/cpuinfo)," \
   "$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)," \
   "$(. /etc/os-release && echo "$PRETTY_NAME"); screen $SCREEN, openbox, trayer, no compositor"
 make_pinvora_template
