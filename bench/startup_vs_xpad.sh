@@ -23,7 +23,7 @@
 # their goals. At 10,000 notes: the time until the tray menu is open on a right click on the
 # tray icon, until a SIGTERM sent one second after the start has ended the program, and until
 # all notes are opened. Every wait has a time limit; a program that outlives SIGTERM by
-# STOP_LIMIT_S gets SIGKILL (Xpad can deadlock in its SIGTERM handler).
+# STOP_LIMIT_S gets SIGKILL, as one that deadlocks on SIGTERM would.
 # Usage: bench/startup_vs_xpad.sh [ROUNDS]
 #   PINVORA_OLD=/path/to/pinvora adds another build's rows (pinvora-old) beside the new ones.
 set -euo pipefail
