@@ -167,10 +167,12 @@ std::string described(const Window& window) {
     return text;
 }
 
-void pause_briefly() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+void pause_briefly() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
 
-int wait_for_notes(const Display& display, const NoteShape& shape, size_t count,
-                   long long start_ms, long long limit_ms) {
+int wait_for_notes(const Display& display, const NoteShape& shape, size_t count, long long start_ms,
+                   long long limit_ms) {
     const xcb_atom_t client_list = atom(display, "_NET_CLIENT_LIST");
     // A note once shown counts as shown; a client of another class never becomes a note.
     std::unordered_set<xcb_window_t> settled;
@@ -184,7 +186,8 @@ int wait_for_notes(const Display& display, const NoteShape& shape, size_t count,
             if (shape.fits(window)) {
                 settled.insert(window.id);
                 if (++shown == 1) {
-                    std::printf("first %lld %s\n", epoch_ms() - start_ms, described(window).c_str());
+                    std::printf("first %lld %s\n", epoch_ms() - start_ms,
+                                described(window).c_str());
                 }
                 if (shown == count) {
                     std::printf("all %lld %zu %s\n", epoch_ms() - start_ms, shown,
@@ -205,7 +208,8 @@ int wait_for_notes(const Display& display, const NoteShape& shape, size_t count,
 
 int count_notes(const Display& display, const NoteShape& shape) {
     int shown = 0;
-    for (const Window& window : describe(display, clients(display, atom(display, "_NET_CLIENT_LIST")))) {
+    for (const Window& window :
+         describe(display, clients(display, atom(display, "_NET_CLIENT_LIST")))) {
         if (shape.fits(window)) ++shown;
     }
     std::printf("%d\n", shown);
@@ -266,7 +270,8 @@ int wait_for_menu(const Display& display, std::string_view wm_class, long long s
         return false;
     };
     if (is_menu(children(display, display.root))) return 0;
-    pollfd descriptor{.fd = xcb_get_file_descriptor(display.connection), .events = POLLIN, .revents = 0};
+    pollfd descriptor{
+        .fd = xcb_get_file_descriptor(display.connection), .events = POLLIN, .revents = 0};
     while (true) {
         while (Owned<xcb_generic_event_t> event{xcb_poll_for_event(display.connection)}) {
             if ((event->response_type & 0x7f) != XCB_MAP_NOTIFY) continue;
@@ -280,7 +285,9 @@ int wait_for_menu(const Display& display, std::string_view wm_class, long long s
     }
 }
 
-long long number(const char* text) { return std::strtoll(text, nullptr, 10); }
+long long number(const char* text) {
+    return std::strtoll(text, nullptr, 10);
+}
 
 }  // namespace
 
