@@ -2,7 +2,10 @@
 # Start-up with many notes, side by side with Xpad (Debian's sticky-notes program). Every run
 # gets a fresh virtual display with a window manager and a tray host, and a fresh profile
 # holding the same notes (190 × 212 pixels, one line of text, the same places), and prints:
-#   ms       the time from the start until the window manager has mapped every note window
+#   first    the time from the start until the first note window is viewable on the screen
+#   shown    the time until every note window is (a window counts as a note by its class, its
+#            size and its map state, read by bench/window_census: never the tray host, the tray
+#            icon or a message balloon); each row names the first and the last window it saw
 #   uss      the program's private memory (USS, /proc/PID/smaps_rollup) once all are shown
 #   own      the part of it the program wrote (Private_Dirty): the USS also holds the pages of
 #            shared libraries that no other process has mapped at that moment, 20 to 40 MB that
@@ -13,22 +16,31 @@
 #   x+       the X server's growth (its Private_Dirty after minus before)
 #   total    own + shm + x+
 #   cpu      the program's and the X server's CPU time
-# Xpad and Pinvora take turns at 50 and 200 notes, ROUNDS times (default 1), each followed by
-# bare-qt: the same number of windows made the way a note is made and nothing else of the
-# program (bench/bare_windows), the floor under what a Qt note window costs here; then Pinvora
-# and bare-qt at 1,000 notes, and at 10,000 the time until the tray menu opens on a right click and until a
-# SIGTERM sent one second after the start has ended the program.
+# At 50 and 200 notes Xpad, Pinvora and bare-qt (bench/bare_windows: as many windows made the
+# way a note is made and nothing else, the floor under what a Qt note window costs here), at
+# 1,000 Pinvora and bare-qt: each once as a warm-up, then ROUNDS rounds (default 3), each in an
+# order rotated by one. Then the medians with their ranges, and the ratios of each round against
+# their goals. At 10,000 notes: the time until the tray menu is open on a right click on the
+# tray icon, until a SIGTERM sent one second after the start has ended the program, and until
+# all notes are opened. Every wait has a time limit; a program that outlives SIGTERM by
+# STOP_LIMIT_S gets SIGKILL, as one that deadlocks on SIGTERM would.
 # Usage: bench/startup_vs_xpad.sh [ROUNDS]
-#   PINVORA_OLD=/path/to/pinvora adds another build's rows (the old path) beside the new ones.
+#   PINVORA_OLD=/path/to/pinvora adds another build's rows (pinvora-old) beside the new ones.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-rounds=${1:-1}
+rounds=${1:-3}
 NOTE_W=190
 NOTE_H=212
 SCREEN=1920x1080
 LIMIT_S=120
+STOP_LIMIT_S=10
+# Goals, as ratios within one run.
+GOAL_VS_BARE=1.15
+GOAL_FIRST_VS_XPAD=0.35
+GOAL_MEMORY_VS_XPAD=0.6
+GOAL_MENU_MS=500
 
-needed=(xpad xvfb openbox trayer xdotool x11-utils sqlite3)
+needed=(xpad xvfb openbox trayer xdotool x11-utils sqlite3 libxcb1-dev pkg-config)
 missing=()
 for package in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
@@ -47,13 +59,18 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPINVORA_BUILD
   -DPINVORA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target pinvora >/dev/null
 pinvora="$build/src/pinvora"
-bare_build="$root/build/bare-windows"
-cmake -S "$root/bench/bare_windows" -B "$bare_build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$bare_build" >/dev/null
-bare_windows="$bare_build/bare_windows"
+# The small programs beside the benchmark, each built on its own: build_tool NAME prints its path.
+build_tool() {
+  cmake -S "$root/bench/$1" -B "$root/build/$1" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$root/build/$1" >/dev/null
+  echo "$root/build/$1/$1"
+}
+bare_windows=$(build_tool bare_windows)
+window_census=$(build_tool window_census)
 old_pinvora=${PINVORA_OLD:-}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pinvora-startup.XXXXXX")
+results="$work/results.txt"
 helpers=()
 program_pid=""
 cleanup() {
@@ -62,6 +79,39 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# A process that has ended but is not yet reaped is a zombie: not alive.
+alive() {
+  local state=""
+  { read -r _ _ state _ <"/proc/$1/stat"; } 2>/dev/null || return 1
+  [ "$state" != Z ]
+}
+# stop PID: SIGTERM, as a session's end would, and SIGKILL after STOP_LIMIT_S; sets `ended`
+# (milliseconds until it had gone) and `killed` (a note when it needed SIGKILL).
+stop() {
+  local pid=$1 sent
+  sent=$(now_ms)
+  killed=""
+  kill -TERM "$pid" 2>/dev/null || true
+  while alive "$pid"; do
+    if [ $(($(now_ms) - sent)) -ge $((STOP_LIMIT_S * 1000)) ]; then
+      kill -KILL "$pid" 2>/dev/null || true
+      killed=" (SIGKILL after ${STOP_LIMIT_S} s)"
+      break
+    fi
+    sleep 0.01
+  done
+  wait "$pid" 2>/dev/null || true
+  ended=$(($(now_ms) - sent))
+}
+# Ends the measured program; `program_ended` and `program_killed` outlive the session's stop.
+end_program() {
+  stop "$program_pid"
+  program_ended=$ended
+  program_killed=$killed
+  program_pid=""
+}
 
 # shellcheck source=scripts/virtual-display.sh
 source "$root/scripts/virtual-display.sh"
@@ -73,30 +123,30 @@ start_session() {
   helpers+=($!)
   for _ in $(seq 100); do
     # The pointer out of the way, over no note.
-    xdotool search --class trayer >/dev/null 2>&1 && xdotool mousemove 0 1079 && return 0
+    xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 0x && xdotool mousemove 0 1079 && return 0
     sleep 0.1
   done
-  echo "startup_vs_xpad: the tray host did not start" >&2
+  echo "startup_vs_xpad: the window manager and tray host did not start" >&2
   return 1
 }
 stop_session() {
-  for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${helpers[@]}"; do wait "$pid" 2>/dev/null || true; done
+  local pid
+  for pid in "${helpers[@]}"; do stop "$pid"; done
   helpers=()
 }
 
-clock_ticks=$(getconf CLK_TCK)
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# Ends the program with SIGTERM, as a session's end would; `ended` is how many milliseconds
-# it took to go.
-end_program() {
-  local sent
-  sent=$(now_ms)
-  kill -TERM "$program_pid" 2>/dev/null || true
-  wait "$program_pid" 2>/dev/null || true
-  ended=$(($(now_ms) - sent))
-  program_pid=""
+census() { "$window_census" "$@"; }
+# The class of each program's windows.
+class_of() {
+  case $1 in
+    xpad) echo xpad ;;
+    pinvora*) echo pinvora ;;
+    bare-qt) echo bare_windows ;;
+  esac
 }
+shown_now() { census count "$(class_of "$1")" "$NOTE_W" "$NOTE_H"; }
+
+clock_ticks=$(getconf CLK_TCK)
 uss_kb() { awk '/^Private_(Clean|Dirty|Hugetlb):/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"; }
 written_kb() { awk '/^Private_(Dirty|Hugetlb):/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"; }
 cpu_ms() { awk -v tck="$clock_ticks" '{ print int(($14 + $15) * 1000 / tck) }' "/proc/$1/stat"; }
@@ -104,19 +154,6 @@ cpu_ms() { awk -v tck="$clock_ticks" '{ print int(($14 + $15) * 1000 / tck) }' "
 shm_kb() {
   awk '/^[0-9a-f]+-[0-9a-f]+ / { image = ($6 ~ /^\/memfd:/ || $6 ~ /^\/SYSV/) }
        image && /^Rss:/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps"
-}
-# How many note windows of class $1 are mapped and viewable: those NOTE_H high (Xpad widens a
-# pad to fit its toolbar).
-shown() {
-  { xdotool search --onlyvisible --class "$1" getwindowgeometry %@ 2>/dev/null || true; } |
-    grep -c "Geometry: [0-9]*x${NOTE_H}$" || true
-}
-# How many windows the window manager manages: one read of its client list. Polling with
-# `shown` instead walks every window of the display, openbox's frames included, and at 1,000
-# notes that walk kept the X server busy more than the program being measured.
-managed() {
-  { xprop -root -notype _NET_CLIENT_LIST 2>/dev/null || true; } |
-    awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^0x/) n++ } END { print n + 0 }'
 }
 mb() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
 
@@ -126,7 +163,7 @@ note_y() { echo $((30 + ($1 * 23) % 840)); }
 
 # --- Profiles ---------------------------------------------------------------------------------
 # A profile is a folder with home/, config/ and runtime/.
-new_profile() { mkdir -p "$1/home" "$1/config" "$1/runtime" && chmod 700 "$1/runtime"; }
+new_profile() { rm -rf "$1" && mkdir -p "$1/home" "$1/config" "$1/runtime" && chmod 700 "$1/runtime"; }
 run_in_profile() {  # run_in_profile PROFILE COMMAND... (in the background; sets program_pid)
   local profile=$1; shift
   HOME="$profile/home" XDG_CONFIG_HOME="$profile/config" XDG_RUNTIME_DIR="$profile/runtime" \
@@ -135,17 +172,18 @@ run_in_profile() {  # run_in_profile PROFILE COMMAND... (in the background; sets
 }
 
 # Pinvora makes its own database and settings at its first start; the notes are then written
-# into that database, so the profile is what a user's would be.
+# into that database, so the profile is what a user's would be. The first start shows a welcome
+# note of its own size; a second after the tray icon it has written all it writes.
 make_pinvora_template() {
-  local template="$work/pinvora-template" db
+  local template="$work/pinvora-template"
   new_profile "$template"
   start_session
   run_in_profile "$template" "$pinvora"
-  db="$template/home/AppData/Local/Pinvora/notes.db"
-  for _ in $(seq 300); do [ "$(shown pinvora)" -ge 1 ] && break; sleep 0.1; done
+  census tray-icon pinvora trayer "$(now_ms)" $((LIMIT_S * 1000)) >/dev/null || true
+  sleep 1
   end_program
   stop_session
-  sqlite3 "$db" "DELETE FROM notes;"
+  sqlite3 "$template/home/AppData/Local/Pinvora/notes.db" "DELETE FROM notes;"
 }
 make_pinvora_profile() {  # make_pinvora_profile FOLDER COUNT
   rm -rf "$1" && cp -a "$work/pinvora-template" "$1"
@@ -158,7 +196,7 @@ make_pinvora_profile() {  # make_pinvora_profile FOLDER COUNT
 # Xpad keeps each note in two plain files: info-NAME (size, place, colours, the content file's
 # name) and content-NAME (the text).
 make_xpad_profile() {  # make_xpad_profile FOLDER COUNT
-  rm -rf "$1" && new_profile "$1"
+  new_profile "$1"
   local pads="$1/config/xpad" index name
   mkdir -p "$pads"
   for ((index = 0; index < $2; index++)); do
@@ -168,119 +206,228 @@ make_xpad_profile() {  # make_xpad_profile FOLDER COUNT
       "$NOTE_W" "$NOTE_H" "$(note_x "$index")" "$(note_y "$index")" "$name" >"$pads/info-$name"
   done
 }
+# prepare PROGRAM COUNT: a fresh profile in `profile` (a run may change it) and the command
+# line in `launch`.
+prepare() {
+  profile="$work/$1-$2"
+  case $1 in
+    xpad) make_xpad_profile "$profile" "$2"; launch=(xpad) ;;
+    pinvora) make_pinvora_profile "$profile" "$2"; launch=("$pinvora") ;;
+    pinvora-old) make_pinvora_profile "$profile" "$2"; launch=("$old_pinvora") ;;
+    bare-qt) new_profile "$profile"; launch=("$bare_windows" "$2") ;;
+  esac
+}
 
 # --- One measured start -----------------------------------------------------------------------
-# measure NAME COUNT PROFILE COMMAND...: prints one row.
+# The fields of a line of $results, for awk.
+F_FIRST=4 F_SHOWN=5 F_OWN=7 F_SHM=8 F_GROWN=9 F_TOTAL=10 F_CPU=11 F_XCPU=12
+
+# measure PROGRAM COUNT ROUND: prints one row; a round other than "warm-up" goes into $results.
 measure() {
-  local name=$1 count=$2 profile=$3; shift 3
+  local name=$1 count=$2 round=$3 profile launch
+  prepare "$name" "$count"
   start_session
-  local x_before x_cpu_before start ready now n=0 settled others
-  others=$(managed)
+  local x_before x_cpu_before start report
   x_before=$(written_kb "$xvfb_pid")
   x_cpu_before=$(cpu_ms "$xvfb_pid")
   start=$(now_ms)
-  run_in_profile "$profile" "$@"
-  while :; do
-    n=$(($(managed) - others))
-    now=$(now_ms)
-    [ "$n" -ge "$count" ] && break
-    if [ $((now - start)) -gt $((LIMIT_S * 1000)) ]; then break; fi
-    sleep 0.02
-  done
-  ready=$((now - start))
+  run_in_profile "$profile" "${launch[@]}"
+  report=$(census notes "$(class_of "$name")" "$NOTE_W" "$NOTE_H" "$count" "$start" \
+    $((LIMIT_S * 1000))) || true
+  # A run that times out counts the limit as its time and says so.
+  local first=0 first_window="none" shown=$((LIMIT_S * 1000)) last_window="none" status=""
+  local kind ms rest
+  while read -r kind ms rest; do
+    case $kind in
+      first) first=$ms first_window=$rest ;;
+      all) shown=$ms last_window=${rest#* } ;;
+      timeout) status="  ONLY $rest OF $count AFTER ${LIMIT_S} s" ;;
+    esac
+  done <<<"$report"
   # Memory once the windows have painted.
   sleep 1
-  settled=$(($(managed) - others))
-  local uss own shm x_after cpu x_cpu
+  local settled uss own shm grown cpu x_cpu
+  settled=$(shown_now "$name")
   uss=$(uss_kb "$program_pid")
   own=$(written_kb "$program_pid")
   shm=$(shm_kb "$program_pid")
-  x_after=$(written_kb "$xvfb_pid")
+  grown=$(($(written_kb "$xvfb_pid") - x_before))
   cpu=$(cpu_ms "$program_pid")
   x_cpu=$(($(cpu_ms "$xvfb_pid") - x_cpu_before))
   end_program
   stop_session
-  local grown=$((x_after - x_before))
-  local status=""
-  [ "$n" -ge "$count" ] || status="  (only $n of $count after ${LIMIT_S} s)"
-  printf '%-12s %6d %8d %8s %8s %8s %8s %9s %9d %9d  %s\n' "$name" "$count" "$ready" \
-    "$(mb "$uss")" "$(mb "$own")" "$(mb "$shm")" "$(mb "$grown")" \
-    "$(mb $((own + shm + grown)))" "$cpu" "$x_cpu" "${settled}${status}"
+  printf '%-12s %6d %8s %7d %8d %7s %7s %7s %7s %8s %7d %8d %6d  %s, %s%s%s\n' "$name" "$count" \
+    "$round" "$first" "$shown" "$(mb "$uss")" "$(mb "$own")" "$(mb "$shm")" "$(mb "$grown")" \
+    "$(mb $((own + shm + grown)))" "$cpu" "$x_cpu" "$settled" "$first_window" "$last_window" \
+    "$program_killed" "$status"
+  [ "$round" = warm-up ] ||
+    echo "$count $round $name $first $shown $uss $own $shm $grown $((own + shm + grown)) $cpu $x_cpu" \
+      >>"$results"
 }
 
 header() {
-  printf '%-12s %6s %8s %8s %8s %8s %8s %9s %9s %9s  %s\n' program notes ms "uss MB" "own MB" \
-    "shm MB" "x+ MB" "total MB" "cpu ms" "X cpu ms" "shown"
+  printf '%-12s %6s %8s %7s %8s %7s %7s %7s %7s %8s %7s %8s %6s  %s\n' program notes round \
+    "first" "shown" "uss MB" "own MB" "shm MB" "x+ MB" "total MB" "cpu ms" "X cpu ms" \
+    "at +1s" "first and last note window timed (id, size)"
 }
 
-echo "Machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo), $(. /etc/os-release && echo "$PRETTY_NAME"); screen $SCREEN, openbox, trayer, no compositor"
-make_pinvora_template
-new_profile "$work/bare"
-
-header
-for count in 50 200; do
-  make_xpad_profile "$work/xpad-$count" "$count"
-  make_pinvora_profile "$work/pinvora-$count" "$count"
+# compare COUNT PROGRAM...: a warm-up of each, then the rounds, each in an order rotated by one.
+compare() {
+  local count=$1; shift
+  local programs=("$@") name round index
+  for name in "${programs[@]}"; do measure "$name" "$count" warm-up; done
   for ((round = 1; round <= rounds; round++)); do
-    measure xpad "$count" "$work/xpad-$count" xpad
-    measure pinvora "$count" "$work/pinvora-$count" "$pinvora"
-    if [ -n "$old_pinvora" ]; then
-      make_pinvora_profile "$work/pinvora-$count" "$count"
-      measure pinvora-old "$count" "$work/pinvora-$count" "$old_pinvora"
-    fi
-    make_pinvora_profile "$work/pinvora-$count" "$count"
-    measure bare-qt "$count" "$work/bare" "$bare_windows" "$count"
+    for ((index = 0; index < ${#programs[@]}; index++)); do
+      measure "${programs[(index + round) % ${#programs[@]}]}" "$count" "$round"
+    done
   done
-done
+}
 
-echo
-echo "Pinvora and bare-qt (target: 1,000 notes shown in <= 5 s with <= 1 GB in all)"
+# --- Medians --------------------------------------------------------------------------------
+# spread FORMAT SCALE: the median of the numbers on stdin divided by SCALE, then their range.
+spread() {
+  sort -g | awk -v format="$1" -v scale="$2" '{ v[NR] = $1 / scale }
+    END {
+      if (NR == 0) { print "-"; exit }
+      median = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      printf format " (" format "–" format ")", median, v[1], v[NR]
+    }'
+}
+values() {  # values COUNT PROGRAM FIELD
+  awk -v count="$1" -v name="$2" -v field="$3" '$1 == count && $3 == name { print $field }' "$results"
+}
+ratios() {  # ratios COUNT PROGRAM OTHER FIELD: PROGRAM's figure / OTHER's, round by round
+  awk -v count="$1" -v a="$2" -v b="$3" -v field="$4" '
+    $1 == count && $3 == a { x[$2] = $field }
+    $1 == count && $3 == b { y[$2] = $field }
+    END { for (round in x) if (round in y && y[round] > 0) print x[round] / y[round] }' "$results"
+}
+summary_row() {  # summary_row COUNT PROGRAM
+  [ -n "$(values "$1" "$2" "$F_SHOWN")" ] || return 0
+  local ms="%.0f" mb_format="%.1f" own shm grown
+  own=$(values "$1" "$2" $F_OWN | spread "$mb_format" 1024)
+  shm=$(values "$1" "$2" $F_SHM | spread "$mb_format" 1024)
+  grown=$(values "$1" "$2" $F_GROWN | spread "$mb_format" 1024)
+  printf '%-12s %6d  %-22s %-24s %6s %6s %6s  %-20s %-20s %s\n' "$2" "$1" \
+    "$(values "$1" "$2" $F_FIRST | spread "$ms" 1)" "$(values "$1" "$2" $F_SHOWN | spread "$ms" 1)" \
+    "${own%% *}" "${shm%% *}" "${grown%% *}" \
+    "$(values "$1" "$2" $F_TOTAL | spread "$mb_format" 1024)" \
+    "$(values "$1" "$2" $F_CPU | spread "$ms" 1)" "$(values "$1" "$2" $F_XCPU | spread "$ms" 1)"
+}
+verdict() {  # verdict "MEDIAN (MIN–MAX)" GOAL
+  awk -v value="${1%% *}" -v goal="$2" 'BEGIN { print (value <= goal ? "met" : "MISSED") }'
+}
+goal_line() {  # goal_line WHAT COUNT FIGURE GOAL
+  printf '  %-40s %6d notes  %-20s goal <= %-5s %s\n' "$1" "$2" "$3" "$4" "$(verdict "$3" "$4")"
+}
+# judge WHAT COUNT PROGRAM OTHER FIELD GOAL: one ratio, round by round, against its goal.
+judge() {
+  local listed
+  listed=$(ratios "$2" "$3" "$4" "$5")
+  [ -z "$listed" ] || goal_line "$3 / $4, $1" "$2" "$(spread "%.2f" 1 <<<"$listed")" "$6"
+}
+summary() {
+  echo
+  echo "Medians (min–max) of $rounds rounds; memory in MB, medians (total = own + shm + x+)"
+  printf '%-12s %6s  %-22s %-24s %6s %6s %6s  %-20s %-20s %s\n' program notes "first shown ms" \
+    "all shown ms" own shm x+ "total MB" "cpu ms" "X cpu ms"
+  local count name
+  for count in 50 200 1000; do
+    for name in xpad pinvora pinvora-old bare-qt; do summary_row "$count" "$name"; done
+  done
+  echo
+  echo "Ratios within this run, round by round: median (min–max) against the goal"
+  for count in 50 200 1000; do
+    judge "all shown" "$count" pinvora bare-qt $F_SHOWN "$GOAL_VS_BARE"
+    judge "program CPU" "$count" pinvora bare-qt $F_CPU "$GOAL_VS_BARE"
+    judge "first note shown" "$count" pinvora xpad $F_FIRST "$GOAL_FIRST_VS_XPAD"
+    judge "memory in all" "$count" pinvora xpad $F_TOTAL "$GOAL_MEMORY_VS_XPAD"
+  done
+  goal_line "pinvora, all shown, s" 1000 "$(values 1000 pinvora $F_SHOWN | spread "%.1f" 1000)" 5
+  goal_line "pinvora, memory in all, GB" 1000 \
+    "$(values 1000 pinvora $F_TOTAL | spread "%.2f" 1048576)" 1
+}
+
+# --- 10,000 notes ---------------------------------------------------------------------------
+# tray_menu ROUND: right click on the tray icon as soon as it is in the tray; the menu is the
+# program's window of type popup menu (a message balloon is a tooltip and is passed over).
+tray_menu() {
+  local round=$1 start icon menu
+  make_pinvora_profile "$work/pinvora-10000" 10000
+  start_session
+  start=$(now_ms)
+  run_in_profile "$work/pinvora-10000" "$pinvora"
+  icon=$(census tray-icon pinvora trayer "$start" $((LIMIT_S * 1000))) || icon=""
+  if [ -z "$icon" ]; then
+    echo "  $round: no tray icon after ${LIMIT_S} s"
+  else
+    local icon_ms icon_id icon_size line opened="" later
+    read -r icon_ms icon_id icon_size <<<"$icon"
+    xdotool mousemove --window "$icon_id" $((${icon_size%x*} / 2)) $((${icon_size#*x} / 2)) click 3
+    menu=$(census menu pinvora "$start" $((LIMIT_S * 1000))) || true
+    echo "  $round: tray icon $icon_id $icon_size in the tray after $icon_ms ms, right click then"
+    while read -r line; do
+      case $line in
+        passed*) echo "     passed over, not the menu: ${line#passed }" ;;
+        ?*) opened=$line ;;
+      esac
+    done <<<"$menu"
+    if [ -z "$opened" ]; then
+      echo "     menu: none after ${LIMIT_S} s"
+    else
+      # A menu that closes again by itself as the notes come up would not count as open.
+      local menu_id
+      read -r _ menu_id _ <<<"$opened"
+      sleep 1
+      later="CLOSED"
+      if xwininfo -id "$menu_id" 2>/dev/null | grep -q IsViewable; then later="still open"; fi
+      echo "     menu: $opened; a second later: $later"
+      [ "$round" = warm-up ] || echo "${opened%% *}" >>"$work/menu.txt"
+    fi
+    xdotool key Escape
+  fi
+  end_program
+  stop_session
+}
+
+# --- The run --------------------------------------------------------------------------------
+echo "Machine: $(nproc) × $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)" \
+  "at $(awk -F': ' '/cpu MHz/ { printf "%.1f GHz", $2 / 1000; exit }' /proc/cpuinfo)," \
+  "$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)," \
+  "$(. /etc/os-release && echo "$PRETTY_NAME"); screen $SCREEN, openbox, trayer, no compositor"
+make_pinvora_template
+
 header
-make_pinvora_profile "$work/pinvora-1000" 1000
-measure pinvora 1000 "$work/pinvora-1000" "$pinvora"
-measure bare-qt 1000 "$work/bare" "$bare_windows" 1000
+with_old=()
+[ -z "$old_pinvora" ] || with_old=(pinvora-old)
+compare 50 xpad pinvora "${with_old[@]}" bare-qt
+compare 200 xpad pinvora "${with_old[@]}" bare-qt
+compare 1000 pinvora bare-qt
+summary
 
 echo
-echo "Pinvora with 10,000 notes (target: tray and SIGTERM answered within 1 s of the start)"
-make_pinvora_profile "$work/pinvora-10000" 10000
-start_session
-start=$(now_ms)
-run_in_profile "$work/pinvora-10000" "$pinvora"
-icon=""
-until [ -n "$icon" ]; do
-  icon=$({ xdotool search --onlyvisible --class pinvora getwindowgeometry %@ 2>/dev/null || true; } |
-    awk '/^Window/ { id = $2 } /Geometry: 22x22/ { print id; exit }')
-  [ $(($(now_ms) - start)) -lt $((LIMIT_S * 1000)) ] || break
-  [ -n "$icon" ] || sleep 0.02
-done
-embedded=$(($(now_ms) - start))
-xdotool mousemove --window "$icon" 11 11 click 3
-# The menu: a window of the program that is neither a note nor the tray icon. It is a child of
-# the root window, so the search stays there: a walk through every window (openbox's frames
-# included) kept the X server so busy that the menu showed 600 ms later at 10,000 notes.
-menu=""
-until [ -n "$menu" ]; do
-  menu=$({ xdotool search --maxdepth 1 --onlyvisible --class pinvora getwindowgeometry %@ \
-    2>/dev/null || true; } |
-    awk -v note="${NOTE_W}x${NOTE_H}" '/^Window/ { id = $2 }
-      /Geometry:/ && $2 != note && $2 != "22x22" { print id; exit }')
-  [ $(($(now_ms) - start)) -lt $((LIMIT_S * 1000)) ] || break
-done
-opened=$(($(now_ms) - start))
-xdotool key Escape
-echo "tray icon in the tray after $embedded ms; its menu open after $opened ms (right click at $embedded ms)"
-end_program
-stop_session
+echo "Pinvora with 10,000 notes; goal: the tray menu open within $GOAL_MENU_MS ms of the start"
+echo "tray menu (times from the start; the menu line: ms, window id, size, window type):"
+: >"$work/menu.txt"
+tray_menu warm-up
+for ((round = 1; round <= rounds; round++)); do tray_menu "$round"; done
+menu_ms=$(spread "%.0f" 1 <"$work/menu.txt")
+echo "tray menu open after $menu_ms ms: goal <= $GOAL_MENU_MS ms $(verdict "$menu_ms" "$GOAL_MENU_MS")"
 
-make_pinvora_profile "$work/pinvora-10000" 10000
-start_session
-run_in_profile "$work/pinvora-10000" "$pinvora"
-sleep 1
-windows=$(shown pinvora)
-own=$(written_kb "$program_pid")
-end_program
-stop_session
-echo "SIGTERM one second after the start ($windows windows shown, program $(mb "$own") MB): ended after $ended ms"
+endings=()
+for ((round = 1; round <= rounds; round++)); do
+  make_pinvora_profile "$work/pinvora-10000" 10000
+  start_session
+  run_in_profile "$work/pinvora-10000" "$pinvora"
+  sleep 1
+  windows=$(shown_now pinvora)
+  own=$(written_kb "$program_pid")
+  end_program
+  stop_session
+  endings+=("$program_ended")
+  echo "  $round: SIGTERM one second after the start ($windows notes shown, program $(mb "$own") MB): ended after $program_ended ms$program_killed"
+done
+echo "SIGTERM one second after the start: ended after $(printf '%s\n' "${endings[@]}" | spread "%.0f" 1) ms"
 
 # All 10,000 opened (the newest 1,000 shown, the rest hidden): time until the program logs it,
 # and the memory then.
@@ -300,7 +447,7 @@ sleep 1
 own=$(written_kb "$program_pid")
 shm=$(shm_kb "$program_pid")
 grown=$(($(written_kb "$xvfb_pid") - x_before))
-windows=$(shown pinvora)
+windows=$(shown_now pinvora)
 end_program
 stop_session
-echo "all 10,000 opened after $opened ms ($windows shown): program $(mb "$own") MB + shm $(mb "$shm") MB + X server $(mb "$grown") MB = $(mb $((own + shm + grown))) MB; SIGTERM then ended it after $ended ms"
+echo "all 10,000 opened after $opened ms ($windows shown): program $(mb "$own") MB + shm $(mb "$shm") MB + X server $(mb "$grown") MB = $(mb $((own + shm + grown))) MB; SIGTERM then ended it after $program_ended ms$program_killed"
