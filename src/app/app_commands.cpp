@@ -26,19 +26,19 @@ void App::run_outside_command(platform::Command command) {
     if (_quitting) return;
     logger->info("Command from another start: {}", platform::command_word(command));
     switch (command) {
-    case platform::Command::new_note:
-        _run_command(QStringLiteral("Новая заметка"), [this] { manager.create_note(); });
-        break;
-    case platform::Command::toggle_notes:
-        _run_command(QStringLiteral("Показать/скрыть все"),
-                     [this] { _toggle_all_notes_visibility(); });
-        break;
-    case platform::Command::search:
-        _run_command(QStringLiteral("Поиск по заметкам"), [this] { open_search(); });
-        break;
-    case platform::Command::quit:
-        quit();
-        break;
+        case platform::Command::new_note:
+            _run_command(QStringLiteral("Новая заметка"), [this] { manager.create_note(); });
+            break;
+        case platform::Command::toggle_notes:
+            _run_command(QStringLiteral("Показать/скрыть все"),
+                         [this] { _toggle_all_notes_visibility(); });
+            break;
+        case platform::Command::search:
+            _run_command(QStringLiteral("Поиск по заметкам"), [this] { open_search(); });
+            break;
+        case platform::Command::quit:
+            quit();
+            break;
     }
 }
 

@@ -12,9 +12,9 @@ constexpr std::chrono::milliseconds RETRY_PAUSE{200};
 
 }  // namespace
 
-int hand_over_command(platform::Command command, std::chrono::milliseconds wait) {
+int hand_over_command(platform::Command command) {
     const auto word = platform::command_word(command);
-    const auto deadline = std::chrono::steady_clock::now() + wait;
+    const auto deadline = std::chrono::steady_clock::now() + HANDOVER_WAIT;
     for (;;) {
         const platform::Delivery delivery = platform::send_command(command);
         if (delivery == platform::Delivery::accepted) {

@@ -10,5 +10,4 @@ inline constexpr std::chrono::milliseconds HANDOVER_WAIT{10000};
 
 // Hands `command` to the copy of this user that runs already, and tells the user on the
 // terminal when it could not. Returns the exit code of this start: 0 once the copy took it.
-int hand_over_command(platform::Command command,
-                      std::chrono::milliseconds wait = HANDOVER_WAIT);
+int hand_over_command(platform::Command command);

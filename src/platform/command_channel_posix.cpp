@@ -74,7 +74,8 @@ std::optional<std::string> read_line(int connection, int wait_ms) {
 }
 
 void write_text(int connection, std::string_view text) {
-    [[maybe_unused]] const ssize_t written = send(connection, text.data(), text.size(), MSG_NOSIGNAL);
+    [[maybe_unused]] const ssize_t written =
+        send(connection, text.data(), text.size(), MSG_NOSIGNAL);
 }
 
 class SocketListener final : public CommandListener {

@@ -30,8 +30,8 @@ class CommandWindow final : public CommandListener {
 public:
     CommandWindow(std::function<void(Command)> on_command, const std::string& key)
         : _window(COMMAND_WINDOW_CLASS, widen(key),
-                  [on_command = std::move(on_command)](
-                      UINT message, WPARAM, LPARAM lparam) -> std::optional<LRESULT> {
+                  [on_command = std::move(on_command)](UINT message, WPARAM,
+                                                       LPARAM lparam) -> std::optional<LRESULT> {
                       if (message != WM_COPYDATA) return std::nullopt;
                       const std::optional<Command> command =
                           command_in(*reinterpret_cast<const COPYDATASTRUCT*>(lparam));
@@ -67,11 +67,9 @@ std::string user_of(HANDLE process) {
     return std::string(static_cast<const char*>(sid), GetLengthSid(sid));
 }
 
-// Whether the window belongs to a process of this user: a command goes to the user's own copy
-// only, never to a window another account put up in the same session.
-bool window_of_this_user(HWND window) {
-    DWORD process_id = 0;
-    GetWindowThreadProcessId(window, &process_id);
+// Whether the process belongs to this user: a command goes to the user's own copy only, never
+// to a window another account put up in the same session.
+bool process_of_this_user(DWORD process_id) {
     const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
     if (!process) return false;
     const std::string owner = user_of(process.get());
@@ -87,7 +85,13 @@ std::unique_ptr<CommandListener> listen_for_commands(std::function<void(Command)
 
 Delivery send_command_word(std::string_view word, const std::string& key) {
     const HWND window = FindWindowW(COMMAND_WINDOW_CLASS, widen(key).c_str());
-    if (window == nullptr || !window_of_this_user(window)) return Delivery::no_listener;
+    if (window == nullptr) return Delivery::no_listener;
+    DWORD process_id = 0;
+    GetWindowThreadProcessId(window, &process_id);
+    if (!process_of_this_user(process_id)) return Delivery::no_listener;
+    // The user's key press went to this start: the running copy may bring its window (a new
+    // note, the search) to the front, which Windows allows only when this start passes it on.
+    AllowSetForegroundWindow(process_id);
     std::string text(word);
     COPYDATASTRUCT data = {};
     data.dwData = COMMAND_DATA_TAG;

@@ -13,8 +13,7 @@ namespace {
 
 }  // namespace
 
-HiddenWindow::HiddenWindow(const wchar_t* class_name, const std::wstring& title,
-                           Handler on_message)
+HiddenWindow::HiddenWindow(const wchar_t* class_name, const std::wstring& title, Handler on_message)
     : _on_message(std::move(on_message)) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW window_class = {};
@@ -26,8 +25,8 @@ HiddenWindow::HiddenWindow(const wchar_t* class_name, const std::wstring& title,
     if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         throw_last_error("RegisterClassExW failed");
     }
-    _window = CreateWindowExW(0, class_name, title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr,
-                              nullptr, instance, this);
+    _window = CreateWindowExW(0, class_name, title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                              instance, this);
     if (_window == nullptr) throw_last_error("CreateWindowExW failed");
 }
 
@@ -35,8 +34,7 @@ HiddenWindow::~HiddenWindow() {
     DestroyWindow(_window);
 }
 
-LRESULT CALLBACK HiddenWindow::procedure(HWND window, UINT message, WPARAM wparam,
-                                         LPARAM lparam) {
+LRESULT CALLBACK HiddenWindow::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NCCREATE) {
         const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lparam);
         SetWindowLongPtrW(window, GWLP_USERDATA,

@@ -37,8 +37,7 @@ private Q_SLOTS:
                                     << QString("Неизвестный аргумент: «--QUIT».");
         QTest::newRow("empty") << QStringList{""} << Kind::invalid << none
                                << QString("Неизвестный аргумент: «».");
-        QTest::newRow("value attached") << QStringList{"--search=молоко"} << Kind::invalid
-                                        << none
+        QTest::newRow("value attached") << QStringList{"--search=молоко"} << Kind::invalid << none
                                         << QString("Неизвестный аргумент: «--search=молоко».");
         QTest::newRow("two commands")
             << QStringList{"--new-note", "--quit"} << Kind::invalid << none

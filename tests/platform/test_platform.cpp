@@ -137,8 +137,9 @@ platform::Delivery send_while_listening(platform::CommandListener& listener,
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
 #else
         pollfd waiting = {listener.descriptor(), POLLIN, 0};
-        if (poll(&waiting, 1, 20) > 0) listener.take_waiting();
+        poll(&waiting, 1, 20);
 #endif
+        listener.take_waiting();
     }
     return answer.get();
 }
