@@ -13,7 +13,8 @@ namespace {
 constexpr ULONG_PTR COMMAND_DATA_TAG = 0x50494E56;
 // Longer than every command word: a sender that brings more is not one of ours.
 constexpr DWORD MAX_WORD = 32;
-// The running copy answers from its event loop, which a long operation can hold a while.
+// The running copy answers from its event loop, which a long operation can hold a while. Not
+// "abort if hung": a copy busy with its start looks hung to Windows, yet answers soon after.
 constexpr UINT ANSWER_WAIT_MS = 10000;
 constexpr LRESULT ACCEPTED = 1;
 constexpr LRESULT REFUSED = 0;
@@ -98,8 +99,8 @@ Delivery send_command_word(std::string_view word, const std::string& key) {
     data.cbData = static_cast<DWORD>(text.size());
     data.lpData = text.data();
     DWORD_PTR answer = REFUSED;
-    if (SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
-                            SMTO_ABORTIFHUNG | SMTO_BLOCK, ANSWER_WAIT_MS, &answer) == 0) {
+    if (SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_BLOCK,
+                            ANSWER_WAIT_MS, &answer) == 0) {
         return Delivery::refused;
     }
     return static_cast<LRESULT>(answer) == ACCEPTED ? Delivery::accepted : Delivery::refused;
