@@ -32,6 +32,7 @@ void App::start() {
     // First, before the tray icon shows: a signal that arrives while the program is still
     // starting waits in the pipe until the event loop runs, instead of killing it.
     _listen_for_termination_signals();
+    _listen_for_commands();
     _setup_tray();
     apply_hotkeys();
     // A quit through _end has saved and closed everything already.
@@ -57,7 +58,10 @@ void App::start() {
     });
     if (!database.backup_problem().isEmpty()) _warn(database.backup_problem());
     _watch_how_notes_show();
-    if (manager.load_all() == 0) manager.create_note();
+    if (manager.load_all() == 0) {
+        manager.create_note();
+        _made_first_note = true;
+    }
     // A termination signal answered while a warning was open has ended everything already.
     if (_quitting) return;
     _prepare_search_when_idle();

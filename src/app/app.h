@@ -10,6 +10,7 @@
 
 #include "app/note_manager.h"
 #include "database/database.h"
+#include "platform/command_channel.h"
 #include "platform/quit_request.h"
 #include "services/hotkeys.h"
 #include "services/search_cache.h"
@@ -44,6 +45,11 @@ public:
     // Binds the stored hotkeys again, after storing `mapping` (action → shortcut) when given.
     void apply_hotkeys(const std::optional<QMap<QString, QString>>& mapping = std::nullopt);
     void open_search();
+    // Runs a command that another start of the program handed in (pinvora --new-note …).
+    void run_outside_command(platform::Command command);
+    // Runs the command this start was given, once the start is through. The start has shown
+    // the notes already, and made a note when there was none: that much is not done twice.
+    void run_start_command(platform::Command command);
 
     QApplication& app;
     Settings settings;
@@ -82,6 +88,7 @@ private:
     // Runs a tray command; a failure is logged and shown instead of reaching the event loop.
     void _run_command(const QString& name, const std::function<void()>& command);
     void _listen_for_termination_signals();
+    void _listen_for_commands();
     // What the start tells about how the notes are shown: all as plain text after a start that
     // crashed, or some whose markup goes past the limits.
     void _watch_how_notes_show();
@@ -132,6 +139,8 @@ private:
     QSocketNotifier* _termination_notifier = nullptr;
     // Windows: another process (the installer) asks the program to quit through a hidden window.
     std::unique_ptr<platform::QuitRequestListener> _quit_requests;
+    // Other starts of the program hand their command to this one.
+    std::unique_ptr<platform::CommandListener> _commands;
     bool _quitting = false;
     int _exit_code = 0;
     // The user has been told that the system offers no global hotkeys.
@@ -141,5 +150,7 @@ private:
     // The session asked the program to end while a question of the orderly end was open.
     bool _termination_requested = false;
     bool _notes_opened = false;
+    // The store was empty at start, so the start made the first note.
+    bool _made_first_note = false;
     bool _search_prepared = false;
 };

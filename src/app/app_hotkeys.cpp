@@ -60,7 +60,10 @@ void App::_warn_failed_hotkeys() {
         logger->warn("Global hotkeys are not supported on this system: {}", failed);
         _show_hotkey_warning(
             QStringLiteral("В этой системе глобальные горячие клавиши недоступны: %1.\n"
-                           "Команды доступны в меню значка в трее.")
+                           "Команды доступны в меню значка в трее.\n"
+                           "Клавиши можно назначить в настройках рабочего стола командам "
+                           "«pinvora --new-note», «pinvora --toggle-notes» и "
+                           "«pinvora --search».")
                 .arg(failed));
         return;
     }

@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "app/app.h"
+#include "app/command_handover.h"
+#include "app/command_line.h"
 #include "common/text.h"
 #include "database/database.h"
 #include "logging_config.h"
@@ -68,7 +70,8 @@ std::unique_ptr<platform::FileLock> lock_data_folder() {
     return lock;
 }
 
-int run_application(QApplication& app, const StartupSeams& seams) {
+int run_application(QApplication& app, const StartupSeams& seams,
+                    std::optional<platform::Command> command) {
     std::unique_ptr<InstanceGuard> guard;
     try {
         guard = seams.make_guard();
@@ -79,13 +82,23 @@ int run_application(QApplication& app, const StartupSeams& seams) {
     }
     GuardRelease release{*guard};
     if (guard->is_running()) {
+        if (command) return hand_over_command(*command);
         logger->info("Pinvora already running — second instance exits");
+        return 0;
+    }
+    if (command == platform::Command::quit) {
+        logger->info("Pinvora is not running — nothing to quit");
         return 0;
     }
     const std::unique_ptr<platform::FileLock> data_lock = lock_data_folder();
     if (data_lock->state() == platform::FileLock::State::held_elsewhere) {
         logger->info("Pinvora already runs on this data folder — second instance exits");
-        return 0;
+        if (!command) return 0;
+        // The copy of another session cannot be reached from this one.
+        tell_on_terminal(QStringLiteral("Pinvora уже работает с этими заметками в другом сеансе: "
+                                        "команда не передана."),
+                         true);
+        return 1;
     }
     run_logged(*logger, "Failed to set AppUserModelID", [] { platform::set_app_user_model_id(); });
     load_app_icon();
@@ -107,6 +120,7 @@ int run_application(QApplication& app, const StartupSeams& seams) {
     }
     // Ended while starting (a termination signal during a question): no loop left to run.
     if (controller->ended()) return controller->exit_code();
+    if (command) controller->run_start_command(*command);
     const int loop_code = QApplication::exec();
     return loop_code != 0 ? loop_code : controller->exit_code();
 }

@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "platform/command_channel.h"
 #include "platform/file_lock.h"
 
 class QApplication;
@@ -29,5 +31,8 @@ struct StartupSeams {
 
 // Everything after the Qt application exists: single instance, identity, icon, names, the
 // controller, the event loop. Returns the process's exit code; the guard is released on every
-// way out.
-int run_application(QApplication& app, const StartupSeams& seams = {});
+// way out. With a `command`, a copy that runs already is handed it instead of being left
+// alone; otherwise this start runs it once it is through (a quit has nothing to end, so it
+// ends here without starting).
+int run_application(QApplication& app, const StartupSeams& seams = {},
+                    std::optional<platform::Command> command = std::nullopt);

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstdint>
 #include <system_error>
+
+#include "platform/user_runtime_path.h"
 
 namespace platform {
 
@@ -15,13 +17,6 @@ namespace {
 
 [[noreturn]] void fail(const std::string& what) {
     throw std::system_error(errno, std::generic_category(), what);
-}
-
-std::string lock_path(const std::string& app_key) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/')
-        return std::string(runtime) + "/" + app_key + ".lock";
-    return "/tmp/" + app_key + "-" + std::to_string(getuid()) + ".lock";
 }
 
 // The descriptor as a handle: null stands for none, so descriptor d is stored as d + 1.
@@ -35,7 +30,7 @@ int as_descriptor(void* handle) {
 }  // namespace
 
 SingleInstanceChecker::SingleInstanceChecker(const std::string& app_key) {
-    const std::string path = lock_path(app_key);
+    const std::string path = user_runtime_path(app_key, ".lock");
     const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0) fail("Cannot open the lock file " + path);
     // In a shared folder the file must be the user's own, or another user could hold it.

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QTextEdit>
 #include <QtTest>
+#include <future>
 
 #include "app/app.h"
 #include "common/markup_scan.h"
@@ -212,6 +213,53 @@ private Q_SLOTS:
         QVERIFY(!app->manager.any_visible());
         QCOMPARE(app->tray->toolTip(), QString("Pinvora — 2 заметки\nВидимых: 0"));
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, app->_callback_for("unknown"));
+        app->quit();
+    }
+
+    // Another start hands its command over the real channel while the event loop runs; each
+    // does what its tray entry does, and the quit ends the program the orderly way.
+    void commands_from_other_starts_are_done() {
+        auto app = make_app();
+        app->start();
+        const auto send = [](platform::Command command) {
+            return std::async(std::launch::async,
+                              [command] { return platform::send_command(command); });
+        };
+        auto delivery = send(platform::Command::new_note);
+        QTRY_COMPARE(app->manager.windows.size(), size_t(2));
+        QCOMPARE(delivery.get(), platform::Delivery::accepted);
+        delivery = send(platform::Command::toggle_notes);
+        QTRY_VERIFY(!app->manager.any_visible());
+        QCOMPARE(delivery.get(), platform::Delivery::accepted);
+        delivery = send(platform::Command::search);
+        QTRY_VERIFY(app->_search_window && app->_search_window->isVisible());
+        QCOMPARE(delivery.get(), platform::Delivery::accepted);
+        delivery = send(platform::Command::quit);
+        QTRY_VERIFY(app->ended());
+        QCOMPARE(delivery.get(), platform::Delivery::accepted);
+        QCOMPARE(app->exit_code(), 0);
+        QVERIFY_THROWS_EXCEPTION(DatabaseClosedError, app->database.get_all_notes());
+        QCOMPARE(Database(default_db_path()).get_all_notes().size(), size_t(2));
+    }
+
+    // The command a start was given runs once the start is through, except what the start did
+    // already: it shows the notes, and makes the first note of an empty store.
+    void a_start_command_does_not_repeat_the_start() {
+        {
+            auto app = make_app();
+            app->start();
+            app->run_start_command(platform::Command::new_note);
+            QCOMPARE(app->manager.windows.size(), size_t(1));
+            app->run_start_command(platform::Command::toggle_notes);
+            QVERIFY(app->manager.any_visible());
+            app->run_start_command(platform::Command::search);
+            QVERIFY(app->_search_window && app->_search_window->isVisible());
+            app->quit();
+        }
+        auto app = make_app();
+        app->start();
+        app->run_start_command(platform::Command::new_note);
+        QCOMPARE(app->manager.windows.size(), size_t(2));
         app->quit();
     }
 

@@ -46,6 +46,20 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(default_db_path()));
     }
 
+    // With no copy running there is nothing to quit: the start ends at once and opens nothing.
+    void a_quit_command_without_a_running_copy_starts_nothing() {
+        bool closed = false;
+        StartupSeams seams;
+        seams.make_guard = [&] { return std::make_unique<FakeGuard>(false, &closed); };
+        LogCapture log;
+        dialogs::DialogScript script;
+        QCOMPARE(run_application(application(), seams, platform::Command::quit), 0);
+        QVERIFY(closed);
+        QVERIFY(script.boxes.isEmpty());
+        QVERIFY(log.has("info", "Pinvora is not running — nothing to quit"));
+        QVERIFY(!QFile::exists(default_db_path()));
+    }
+
     void a_mutex_that_cannot_be_made_ends_with_a_box() {
         StartupSeams seams;
         seams.make_guard = []() -> std::unique_ptr<InstanceGuard> {

@@ -112,6 +112,16 @@ second_start_exits_at_once() {
 }
 check "a second start exits at once with code 0 and no window" second_start_exits_at_once
 
+toggle_from_outside() {  # toggle_from_outside NOTES_SHOWN_AFTER
+  local status=0
+  timeout 30 "$wine" "$app/Pinvora.exe" --toggle-notes >/dev/null 2>&1 || status=$?
+  [ "$status" -eq 0 ] || { say "Pinvora.exe --toggle-notes ended with $status"; return 1; }
+  wait_for 20 notes_shown "$1" || { say "$(note_windows | wc -l) notes shown, not $1"; return 1; }
+}
+commands_reach_the_running_copy() { toggle_from_outside 0 && toggle_from_outside 2; }
+check "Pinvora.exe --toggle-notes hides, then shows the running copy's notes" \
+  commands_reach_the_running_copy
+
 # The settings dialog opens with the autostart box focused: Space turns it, Enter is "ОК".
 toggle_autostart() {
   act_until 60 10 "xdotool search --onlyvisible --name ^Настройки$" \

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 
 #include "platform/app_identity.h"
 #include "platform/autostart.h"
+#include "platform/command_channel.h"
 #include "platform/file_identity.h"
 #include "platform/file_lock.h"
 #include "platform/hotkey_backend.h"
@@ -26,6 +28,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -107,6 +110,86 @@ TEST(TypeName, IsTheNameAReaderWrites) {
     EXPECT_EQ(platform::readable_type_name(typeid(std::system_error)), "std::system_error");
 }
 
+// A key no running program and no other test uses.
+std::string channel_key(const std::string& purpose) {
+    static int counter = 0;
+#ifdef _WIN32
+    const auto process = GetCurrentProcessId();
+#else
+    const auto process = getpid();
+#endif
+    return "pinvora_test_commands_" + purpose + "_" + std::to_string(process) + "_" +
+           std::to_string(++counter);
+}
+
+// Sends `word` from another thread while this one serves the listener as the program's event
+// loop does, and gives the sender's answer.
+platform::Delivery send_while_listening(platform::CommandListener& listener,
+                                        const std::string& word, const std::string& key) {
+    auto answer = std::async(std::launch::async,
+                             [word, key] { return platform::send_command_word(word, key); });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < end) {
+#ifdef _WIN32
+        MSG message = {};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+#else
+        pollfd waiting = {listener.descriptor(), POLLIN, 0};
+        poll(&waiting, 1, 20);
+#endif
+        listener.take_waiting();
+    }
+    return answer.get();
+}
+
+TEST(CommandChannel, EveryCommandArrivesAsItselfAndIsAccepted) {
+    const std::string key = channel_key("each");
+    std::vector<platform::Command> received;
+    const auto listener = platform::listen_for_commands(
+        [&received](platform::Command command) { received.push_back(command); }, key);
+    const std::vector<platform::Command> sent = {
+        platform::Command::new_note, platform::Command::toggle_notes, platform::Command::search,
+        platform::Command::quit};
+    for (const platform::Command command : sent) {
+        EXPECT_EQ(
+            send_while_listening(*listener, std::string(platform::command_word(command)), key),
+            platform::Delivery::accepted)
+            << platform::command_word(command);
+    }
+    EXPECT_EQ(received, sent);
+}
+
+TEST(CommandChannel, AnyOtherWordIsRefusedAndDoesNothing) {
+    const std::string key = channel_key("unknown");
+    int received = 0;
+    const auto listener =
+        platform::listen_for_commands([&received](platform::Command) { ++received; }, key);
+    for (const std::string& word : std::vector<std::string>{
+             "", "QUIT", "quit ", "new_note", "--new-note", "quit\nquit", "quit\n",
+             "search;rm -rf ~", std::string(4096, 'q'), std::string("quit\0", 5)}) {
+        EXPECT_EQ(send_while_listening(*listener, word, key), platform::Delivery::refused)
+            << word.substr(0, 20);
+    }
+    EXPECT_EQ(received, 0);
+    // A refusal leaves the channel open for the next command.
+    EXPECT_EQ(send_while_listening(*listener, "search", key), platform::Delivery::accepted);
+    EXPECT_EQ(received, 1);
+}
+
+TEST(CommandChannel, WithoutAListenerNothingIsDelivered) {
+    const std::string key = channel_key("none");
+    EXPECT_EQ(platform::send_command(platform::Command::new_note, key),
+              platform::Delivery::no_listener);
+    {
+        const auto listener = platform::listen_for_commands([](platform::Command) {}, key);
+    }
+    // Once the program stops listening, a command finds nothing to reach.
+    EXPECT_EQ(platform::send_command(platform::Command::new_note, key),
+              platform::Delivery::no_listener);
+}
+
 #ifndef _WIN32
 TEST(OtherSystems, WindowsOnlyServicesReportThemselvesUnavailable) {
     EXPECT_EQ(platform::make_native_hotkey_backend(), nullptr);
@@ -172,6 +255,68 @@ TEST(FileLockPosix, AKilledHolderLeavesTheLockFree) {
     unlink(path.c_str());
     close(ready[0]);
     close(ready[1]);
+}
+
+std::string command_socket_path(const std::string& key) {
+    return std::string(getenv("XDG_RUNTIME_DIR")) + "/" + key + ".commands";
+}
+
+TEST(CommandChannelPosix, AKilledListenersSocketIsTakenOverByTheNextOne) {
+    if (getenv("XDG_RUNTIME_DIR") == nullptr) GTEST_SKIP() << "needs a runtime folder";
+    const std::string key = channel_key("killed");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const auto listener = platform::listen_for_commands([](platform::Command) {}, key);
+        [[maybe_unused]] const auto written = write(ready[1], "y", 1);
+        pause();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    struct stat status = {};
+    ASSERT_EQ(stat(command_socket_path(key).c_str(), &status), 0) << "the killed one left it";
+    EXPECT_EQ(platform::send_command(platform::Command::quit, key),
+              platform::Delivery::no_listener);
+
+    std::vector<platform::Command> received;
+    const auto listener = platform::listen_for_commands(
+        [&received](platform::Command command) { received.push_back(command); }, key);
+    ASSERT_EQ(stat(command_socket_path(key).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << "only the user may connect";
+    EXPECT_EQ(send_while_listening(*listener, "new-note", key), platform::Delivery::accepted);
+    EXPECT_EQ(received, std::vector<platform::Command>{platform::Command::new_note});
+}
+
+TEST(CommandChannelPosix, AnotherUserReachesNoListener) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can run a process as another user";
+    const std::string key = channel_key("stranger");
+    int received = 0;
+    const auto listener =
+        platform::listen_for_commands([&received](platform::Command) { ++received; }, key);
+    // The stranger's attempt runs in a child process, while this one serves the listener.
+    const pid_t stranger = fork();
+    ASSERT_GE(stranger, 0);
+    if (stranger == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        _exit(platform::send_command(platform::Command::quit, key) == platform::Delivery::accepted
+                  ? 1
+                  : 0);
+    }
+    int status = 0;
+    for (int waited = 0; waited < 500 && waitpid(stranger, &status, WNOHANG) == 0; ++waited) {
+        pollfd waiting = {listener->descriptor(), POLLIN, 0};
+        if (poll(&waiting, 1, 20) > 0) listener->take_waiting();
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the stranger's command was accepted";
+    EXPECT_EQ(received, 0);
 }
 
 TEST(SingleInstancePosix, ALockFileOfAnotherUserIsRefused) {
