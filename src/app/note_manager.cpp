@@ -452,7 +452,9 @@ void NoteManager::show_one() {
 
 void NoteManager::hide_all() {
     for (StickyNote* window : windows.list()) window->save_note();
-    _visible_before_hide = _visible_ids();
+    // Added to what an earlier "hide all" hid: a note that showed up in between does not make
+    // "show all" forget the others.
+    _visible_before_hide += _visible_ids();
     // Notes still to open come back with the others at the next "show all".
     if (_show_pending) {
         for (const Note& note : _pending) _visible_before_hide << note.id.value_or(-1);

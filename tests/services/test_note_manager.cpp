@@ -276,6 +276,18 @@ private Q_SLOTS:
         QCOMPARE(visible(), QList<qint64>{all[1]});
     }
 
+    // A note made while the others are hidden, hidden again with them: "show all" brings back
+    // what both hid, not only the last.
+    void two_hide_alls_are_both_undone_by_show_all() {
+        load(2);
+        manager().hide_all();
+        manager().create_note();
+        manager().hide_all();
+        QVERIFY(visible().isEmpty());
+        manager().show_all();
+        QCOMPARE(visible(), ids());
+    }
+
     void show_all_without_hide_all_shows_everything() {
         load(2);
         manager().windows.list().front()->hide();
