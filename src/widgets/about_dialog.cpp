@@ -52,7 +52,12 @@ QLayout* AboutDialog::_text_column() {
                             this);
     site_label->setTextFormat(Qt::RichText);
     site_label->setOpenExternalLinks(true);
+    // Reachable with Tab and opened with Enter, like the dialog's button.
+    site_label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    site_label->setFocusPolicy(Qt::StrongFocus);
     site_label->setToolTip(APP_SITE);
+    site_label->setAccessibleName(QStringLiteral("Сайт программы: %1").arg(APP_SITE_LABEL));
+    site_label->setAccessibleDescription(APP_SITE);
 
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
