@@ -32,7 +32,8 @@ bool NoteEditor::event(QEvent* event) {
         if (tab && key->modifiers().testFlag(Qt::ControlModifier)) {
             const bool back =
                 key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier);
-            focusNextPrevChild(!back);
+            // QTextEdit's own override keeps the focus in an editable text.
+            QWidget::focusNextPrevChild(!back);
             return true;
         }
     }
