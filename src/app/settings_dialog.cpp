@@ -125,6 +125,8 @@ SettingsDialog::SettingsDialog(Settings& settings, QWidget* parent)
     fields->setWidgetResizable(true);
     fields->setFrameShape(QFrame::NoFrame);
     fields->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No stop of its own for Tab: it scrolls to each field that takes the focus.
+    fields->setFocusPolicy(Qt::NoFocus);
     _build_buttons();
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(fields, 1);

@@ -3,7 +3,8 @@
   accessibility_tree.py PID check WINDOW...   every focusable control that shows has a name
                                               with letters in it, and each named window is open
   accessibility_tree.py PID open WINDOW...    each named window is open
-  accessibility_tree.py PID press NAME        does the default action of the control so named
+  accessibility_tree.py PID press NAME        does the default action of the first control that
+                                              shows and whose name starts with NAME
   accessibility_tree.py PID dump              prints the tree
 
 Exit status 0 when all is well, 1 with the findings on standard error otherwise.
@@ -31,6 +32,12 @@ def walk(node, depth=0):
             yield from walk(child, depth + 1)
 
 
+def window_of(node):
+    while node.parent is not None and node.parent.getRole() != pyatspi.ROLE_APPLICATION:
+        node = node.parent
+    return node
+
+
 def showing(node):
     return node.getState().contains(pyatspi.STATE_SHOWING)
 
@@ -54,18 +61,18 @@ def check(app, windows):
             continue
         focusable += 1
         if not LETTER.search(node.name or ""):
-            faults.append(f"nameless {describe(node)} in «{node.getApplication().name}»")
+            faults.append(f"nameless {describe(node)} in {describe(window_of(node))}")
     print(f"{focusable} focusable controls shown")
     return faults + open_windows(app, windows)
 
 
 def press(app, name):
     for node, _ in walk(app):
-        if node.name == name and showing(node):
+        if node.name.startswith(name) and showing(node):
             action = node.queryAction()
             action.doAction(0)
             return []
-    return [f"nothing named «{name}» shows"]
+    return [f"nothing named «{name}…» shows"]
 
 
 def dump(app):

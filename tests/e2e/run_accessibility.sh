@@ -33,8 +33,10 @@ unset QT_QPA_PLATFORM
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.err" 2>&1 & pids+=("$!")
 # Started here rather than by the bus, so that it ends with the test.
 tree() { timeout 60 /usr/bin/python3 "$here/accessibility_tree.py" "$program_pid" "$@"; }
+# Asked without activating it, which would start a second one.
 bus_ready() {
-  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus | grep -q "boolean true"
 }
 wait_for 20 bus_ready || fail "the accessibility bus did not start: $(cat "$work/bus.err")"
 /usr/libexec/at-spi2-registryd >"$work/registry.err" 2>&1 & pids+=("$!")
@@ -50,9 +52,8 @@ wait_for 30 program_listed || fail "the program is not on the accessibility bus"
 # A note with its toolbar and the background palette open, opened through the tree itself.
 wait_for 30 tree open Заметка || fail "the note window is not in the tree"
 tree press "Панель оформления" || fail "the note's toolbar button cannot be pressed"
-palette_button() { tree dump | grep -o "«Цвет фона: [^»]*»" | head -1 | tr -d '«»'; }
-wait_for 10 palette_button || fail "the toolbar did not open"
-tree press "$(palette_button)" || fail "the background palette cannot be opened"
+toolbar_open() { tree press "Цвет фона:"; }
+wait_for 10 toolbar_open || fail "the toolbar did not open with its background palette button"
 wait_for 10 tree open "Цвет фона" || fail "the background palette did not open"
 tree check Заметка "Цвет фона" || fail "with a note, its toolbar and a palette open"
 

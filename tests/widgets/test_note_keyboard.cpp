@@ -53,9 +53,11 @@ private Q_SLOTS:
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<QString>("focused");
         QTest::addColumn<QString>("text");
-        QTest::newRow("Tab types a tab") << Qt::KeyboardModifiers() << "editor" << "\tКупить хлеб";
+        QTest::newRow("Tab types a tab") << Qt::KeyboardModifiers() << "editor"
+                                         << "\tКупить хлеб";
         QTest::newRow("Ctrl+Tab to the first button")
-            << Qt::KeyboardModifiers(Qt::ControlModifier) << "toggle" << "Купить хлеб";
+            << Qt::KeyboardModifiers(Qt::ControlModifier) << "toggle"
+            << "Купить хлеб";
         QTest::newRow("Ctrl+Shift+Tab to the last button")
             << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << "close"
             << "Купить хлеб";
@@ -68,9 +70,8 @@ private Q_SLOTS:
         note.editor->moveCursor(QTextCursor::Start);
         const bool back = modifiers.testFlag(Qt::ShiftModifier);
         QTest::keyClick(note.editor, back ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
-        const QMap<QString, QWidget*> widgets{{"editor", note.editor},
-                                              {"toggle", note.toggle_button},
-                                              {"close", note.close_button}};
+        const QMap<QString, QWidget*> widgets{
+            {"editor", note.editor}, {"toggle", note.toggle_button}, {"close", note.close_button}};
         QCOMPARE(QApplication::focusWidget(), widgets.value(focused));
         QCOMPARE(note.editor->toPlainText(), text);
     }
