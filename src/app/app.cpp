@@ -15,6 +15,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/search_window.h"
 #include "widgets/sticky_note.h"
+#include "widgets/tray_message.h"
 
 namespace {
 const ModuleLogger logger{"app.app"};
@@ -231,7 +232,7 @@ void App::_toggle_all_notes_visibility() {
 void App::_notify(const QString& title, const QString& message) {
     logger->info("{}: {}", title, QString(message).replace(u'\n', u' '));
     if (tray && QSystemTrayIcon::isSystemTrayAvailable()) {
-        tray->showMessage(QStringLiteral("Pinvora — ") + title, message,
+        show_tray_message(*tray, QStringLiteral("Pinvora — ") + title, message,
                           QSystemTrayIcon::Information, 5000);
         return;
     }
@@ -241,7 +242,8 @@ void App::_notify(const QString& title, const QString& message) {
 void App::_warn(const QString& message) {
     logger->warn("{}", QString(message).replace(u'\n', u' '));
     if (tray && QSystemTrayIcon::isSystemTrayAvailable()) {
-        tray->showMessage(QStringLiteral("Pinvora"), message, QSystemTrayIcon::Warning, 10000);
+        show_tray_message(*tray, QStringLiteral("Pinvora"), message, QSystemTrayIcon::Warning,
+                          10000);
         return;
     }
     dialogs::warn(nullptr, QStringLiteral("Pinvora"), message);

@@ -6,15 +6,21 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "logging_config.h"
+#include "platform/autostart.h"
 #include "services/hotkeys.h"
 #include "services/settings.h"
+#include "widgets/color_names.h"
 #include "widgets/color_picker.h"
 #include "widgets/dialogs.h"
+#include "widgets/focus_ring.h"
 #include "widgets/hotkey_edit.h"
 #include "widgets/toolbar.h"
 
@@ -26,6 +32,9 @@ const QString BOX_TITLE = QStringLiteral("Настройки");
 const QString GREY_HINT_STYLE = QStringLiteral("color: #666666; font-size: 11px;");
 constexpr int COLOR_BUTTON_HEIGHT = 24;
 constexpr int SIZE_ROW_SPACING = 6;
+constexpr int COLOR_BUTTON_RADIUS = 5;
+// Room for the window manager's title bar and frame, which the dialog's own height leaves out.
+constexpr int WINDOW_FRAME_ALLOWANCE = 48;
 
 QString display_name(const QString& name) {
     for (const HotkeyAction& action : HOTKEY_ACTIONS) {
@@ -60,6 +69,12 @@ void ColorButton::set_color(const QColor& color) {
                                  "rgba(0,0,0,110); border-radius: 5px; }")
                       .arg(color.name()));
     setToolTip(color.name().toUpper());
+    setAccessibleDescription(spoken_color_name(color));
+}
+
+void ColorButton::paintEvent(QPaintEvent* event) {
+    QPushButton::paintEvent(event);
+    paint_focus_ring(this, COLOR_BUTTON_RADIUS);
 }
 
 ColorPopup* ColorButton::popup() const {
@@ -71,7 +86,7 @@ void ColorButton::_choose() {
     palette->set_current(_color);
     connect(palette, &ColorPopup::color_selected, this, &ColorButton::_on_selected);
     _popup = palette;
-    place_popup(palette, this);
+    palette->show_beside(this);
 }
 
 void ColorButton::_on_selected(const QColor& color) {
@@ -85,7 +100,9 @@ SettingsDialog::SettingsDialog(Settings& settings, QWidget* parent)
     setWindowTitle(BOX_TITLE);
     setMinimumWidth(380);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel(APP_NAME, this));
     layout->addLayout(_left_aligned(_general_block()));
     layout->addWidget(_separator(this));
@@ -101,8 +118,20 @@ SettingsDialog::SettingsDialog(Settings& settings, QWidget* parent)
                                   "модификатор: Ctrl, Alt, Shift или Win."));
     hint->setWordWrap(true);
     layout->addWidget(hint);
+    layout->addStretch();
+
+    fields = new QScrollArea(this);
+    fields->setWidget(body);
+    fields->setWidgetResizable(true);
+    fields->setFrameShape(QFrame::NoFrame);
+    fields->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No stop of its own for Tab: it scrolls to each field that takes the focus.
+    fields->setFocusPolicy(Qt::NoFocus);
     _build_buttons();
-    layout->addWidget(buttons);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(fields, 1);
+    outer->addWidget(buttons);
+    _fit_to_screen();
 
     autostart->setChecked(settings.autostart_enabled());
     confirm_delete->setChecked(settings.confirm_delete());
@@ -112,7 +141,10 @@ SettingsDialog::SettingsDialog(Settings& settings, QWidget* parent)
 }
 
 QLayout* SettingsDialog::_general_block() {
-    autostart = new QCheckBox(QStringLiteral("Запускать вместе с Windows"), this);
+    autostart = new QCheckBox(platform::autostart_is_windows()
+                                  ? QStringLiteral("Запускать вместе с Windows")
+                                  : QStringLiteral("Запускать при входе в систему"),
+                              this);
     confirm_delete = new QCheckBox(QStringLiteral("Спрашивать при удалении"), this);
     confirm_delete->setToolTip(
         QStringLiteral("Показывать запрос перед удалением заметки.\nУдаление безвозвратное, "
@@ -124,7 +156,7 @@ QLayout* SettingsDialog::_general_block() {
         QStringLiteral("Пауза после последнего нажатия клавиши. Пока печатаешь без остановки, "
                        "запись не идёт — она начинается, когда перестанешь печатать."));
     auto* delay_row = new QHBoxLayout;
-    delay_row->addWidget(_field_label(QStringLiteral("Сохранять текст через:")));
+    delay_row->addWidget(_field_label(QStringLiteral("Сохранять текст через:"), save_delay_spin));
     delay_row->addWidget(save_delay_spin);
     delay_row->addStretch();
 
@@ -147,13 +179,13 @@ QLayout* SettingsDialog::_note_grid() {
     std::tie(width_spin, height_spin) = _size_spins(this);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(_field_label(QStringLiteral("Цвет фона:")), 0, 0);
+    grid->addWidget(_field_label(QStringLiteral("Цвет фона:"), background_button), 0, 0);
     grid->addWidget(background_button, 0, 1);
-    grid->addWidget(_field_label(QStringLiteral("Цвет текста:")), 1, 0);
+    grid->addWidget(_field_label(QStringLiteral("Цвет текста:"), text_button), 1, 0);
     grid->addWidget(text_button, 1, 1);
-    grid->addWidget(_field_label(QStringLiteral("Размер шрифта:")), 2, 0);
+    grid->addWidget(_field_label(QStringLiteral("Размер шрифта:"), font_size_spin), 2, 0);
     grid->addWidget(font_size_spin, 2, 1);
-    grid->addWidget(_field_label(QStringLiteral("Ширина заметки:")), 3, 0);
+    grid->addWidget(_field_label(QStringLiteral("Ширина заметки:"), width_spin), 3, 0);
     grid->addLayout(_size_row(width_spin, height_spin), 3, 1);
     return grid;
 }
@@ -163,17 +195,36 @@ QLayout* SettingsDialog::_hotkey_grid() {
     for (const HotkeyAction& action : HOTKEY_ACTIONS) {
         auto* edit = new HotkeyEdit(this);
         const int row = static_cast<int>(_edits.size());
-        grid->addWidget(_field_label(action.label.toString() + u':'), row, 0);
+        grid->addWidget(_field_label(action.label.toString() + u':', edit), row, 0);
         grid->addWidget(edit, row, 1);
         _edits.emplace_back(action.name, edit);
     }
     return grid;
 }
 
-QLabel* SettingsDialog::_field_label(const QString& text) {
+QLabel* SettingsDialog::_field_label(const QString& text, QWidget* field) {
     auto* label = new QLabel(text, this);
     label->setFixedWidth(LABEL_COLUMN_WIDTH);
+    label->setBuddy(field);
+    QString name = text;
+    if (name.endsWith(u':')) name.chop(1);
+    field->setAccessibleName(name);
     return label;
+}
+
+void SettingsDialog::_fit_to_screen() {
+    const QSize natural = sizeHint().expandedTo(
+        QSize(0, fields->widget()->sizeHint().height() + buttons->sizeHint().height() +
+                     layout()->contentsMargins().top() + layout()->contentsMargins().bottom() +
+                     layout()->spacing()));
+    const int room = screen()->availableGeometry().height() - WINDOW_FRAME_ALLOWANCE;
+    if (natural.height() <= room) {
+        resize(natural);
+        return;
+    }
+    // Wider by the scroll bar that now shows, so that no field is squeezed.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, fields);
+    resize(natural.width() + bar, room);
 }
 
 QLabel* SettingsDialog::_grey_hint(const QString& text) {
@@ -304,6 +355,7 @@ std::pair<QSpinBox*, QSpinBox*> SettingsDialog::_size_spins(QWidget* parent) {
     width->setToolTip(QStringLiteral("Ширина новой заметки в пикселях."));
     QSpinBox* height = spin_box(parent, NOTE_SIZE_RANGE, 10, QStringLiteral(" пт"));
     height->setToolTip(QStringLiteral("Высота новой заметки в пикселях."));
+    height->setAccessibleName(QStringLiteral("Высота заметки"));
     return {width, height};
 }
 

@@ -18,6 +18,7 @@ class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QLayout;
+class QScrollArea;
 class QSpinBox;
 class Settings;
 struct NoteDefaults;
@@ -38,6 +39,9 @@ public:
 Q_SIGNALS:
     // The user picked a colour in the palette.
     void color_changed(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void _choose();
@@ -85,14 +89,20 @@ public:
     QLabel* note_hint = nullptr;
     QLabel* hint = nullptr;
     QDialogButtonBox* buttons = nullptr;
+    QScrollArea* fields = nullptr;
 
 private:
     QLayout* _general_block();
     QLayout* _note_grid();
     QLayout* _hotkey_grid();
-    QLabel* _field_label(const QString& text);
+    // The label in front of `field`, tied to it: a screen reader says it for the field, and its
+    // text without the colon is the field's name.
+    QLabel* _field_label(const QString& text, QWidget* field);
     QLabel* _grey_hint(const QString& text);
     void _build_buttons();
+
+    // The fields scroll above the buttons; the dialog is no taller than the screen it opens on.
+    void _fit_to_screen();
 
     void _show_note_settings(const NoteDefaults& values);
     void _show_shortcuts(const QMap<QString, QString>& shortcuts);

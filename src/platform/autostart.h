@@ -13,4 +13,8 @@ inline constexpr const char* AUTOSTART_NAME = "Pinvora";
 // away what is not there is no failure. Throws std::runtime_error naming the place otherwise.
 void write_autostart(bool enabled, const std::filesystem::path& program);
 
+// Whether autostart is Windows' own: the settings then name it after Windows, elsewhere after
+// the login.
+bool autostart_is_windows();
+
 }  // namespace platform

@@ -51,4 +51,8 @@ void write_autostart(bool enabled, const std::filesystem::path& program) {
     if (error) fail("Cannot remove autostart entry", path, error.message());
 }
 
+bool autostart_is_windows() {
+    return false;
+}
+
 }  // namespace platform

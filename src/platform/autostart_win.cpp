@@ -57,4 +57,8 @@ void write_autostart(bool enabled, const std::filesystem::path& program) {
     if (result != ERROR_SUCCESS) fail(result, "Cannot write the autostart value");
 }
 
+bool autostart_is_windows() {
+    return true;
+}
+
 }  // namespace platform

@@ -1,7 +1,9 @@
 #include "widgets/about_dialog.h"
 
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -52,7 +54,17 @@ QLayout* AboutDialog::_text_column() {
                             this);
     site_label->setTextFormat(Qt::RichText);
     site_label->setOpenExternalLinks(true);
+    // Reachable with Tab and opened with Enter, like the dialog's button.
+    site_label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    site_label->setFocusPolicy(Qt::StrongFocus);
     site_label->setToolTip(APP_SITE);
+    site_label->setAccessibleName(QStringLiteral("Сайт программы: %1").arg(APP_SITE_LABEL));
+    site_label->setAccessibleDescription(APP_SITE);
+    site_label->installEventFilter(this);
+    site_label->setObjectName(QStringLiteral("siteLink"));
+    site_label->setStyleSheet(QStringLiteral(
+        "QLabel#siteLink { border: 2px solid transparent; border-radius: 3px; padding: 1px; }"
+        "QLabel#siteLink:focus { border-color: #111111; }"));
 
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
@@ -63,4 +75,15 @@ QLayout* AboutDialog::_text_column() {
     column->addWidget(site_label);
     column->addStretch();
     return column;
+}
+
+bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == site_label && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            QDesktopServices::openUrl(QUrl(APP_SITE));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

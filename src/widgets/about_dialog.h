@@ -21,6 +21,11 @@ public:
     QLabel* site_label = nullptr;
     QLabel* copyright_label = nullptr;
 
+protected:
+    // Enter on the focused link opens the site: Tab brings the keyboard to the label, not yet
+    // to the link inside it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QLayout* _text_column();
 };

@@ -1,12 +1,21 @@
 #include "widgets/color_picker.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include "widgets/color_names.h"
+#include "widgets/focus_ring.h"
+#include "widgets/swatch_accessibility.h"
+#include "widgets/toolbar.h"
+#include "widgets/translucency.h"
+#include "widgets/window_shape.h"
 
 const QString PICKER_STYLE = QStringLiteral(
     "QWidget#picker { background: #fbfbfc; }"
@@ -22,6 +31,30 @@ const QString PICKER_STYLE = QStringLiteral(
 namespace {
 
 constexpr int GRID_COLUMNS = 4;
+constexpr int SWATCH_RADIUS = 8;
+constexpr int POPUP_RADIUS = 10;
+
+// A swatch paints its own focus mark: a border in the style sheet would vanish on a swatch of
+// the same colour.
+class SwatchCell final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        paint_focus_ring(this, SWATCH_RADIUS);
+    }
+};
+
+// Whether `widget` is `ancestor` or lies inside it, across window boundaries (the colour dialog
+// is a window of its own under the palette).
+bool inside(const QWidget* widget, const QWidget* ancestor) {
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+        if (widget == ancestor) return true;
+    }
+    return false;
+}
 
 // Every rule names the widget it is for: a rule for a whole class would also reach the
 // colour dialog that the picker opens as its child and turn it black.
@@ -33,8 +66,10 @@ const QString POPUP_STYLE = QStringLiteral(
 }  // namespace
 
 QPushButton* make_swatch(const QString& color) {
-    auto* button = new QPushButton;
+    auto* button = new SwatchCell;
     button->setObjectName(QStringLiteral("swatch"));
+    button->setAccessibleName(spoken_color_name(QColor(color)));
+    button->setAccessibleDescription(color.toUpper());
     button->setFixedSize(ColorPicker::SWATCH_SIZE, ColorPicker::SWATCH_SIZE);
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(color.toUpper());
@@ -46,6 +81,7 @@ QPushButton* make_swatch(const QString& color) {
 
 ColorPicker::ColorPicker(QWidget* parent, const QString& title, const QStringList& swatches)
     : QWidget(parent) {
+    install_swatch_accessibility();
     setObjectName(QStringLiteral("picker"));
     setStyleSheet(PICKER_STYLE);
 
@@ -57,22 +93,29 @@ ColorPicker::ColorPicker(QWidget* parent, const QString& title, const QStringLis
     title_label->setObjectName(QStringLiteral("pickerTitle"));
     layout->addWidget(title_label);
 
-    auto* grid = new QGridLayout;
+    auto* list = new QWidget(this);
+    list->setObjectName(QStringLiteral("swatchList"));
+    list->setAccessibleName(title);
+    auto* grid = new QGridLayout(list);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(5);
     for (qsizetype i = 0; i < swatches.size(); ++i) {
         const QString& color = swatches[i];
         QPushButton* swatch = make_swatch(color);
+        swatch->setParent(list);
         grid->addWidget(swatch, static_cast<int>(i / GRID_COLUMNS),
                         static_cast<int>(i % GRID_COLUMNS));
         connect(swatch, &QPushButton::clicked, this, [this, color] { _choose_swatch(color); });
         _swatches.emplace_back(color.toLower(), swatch);
     }
-    layout->addLayout(grid);
+    layout->addWidget(list);
 
     custom_button = new QPushButton(QStringLiteral("Свой цвет…"), this);
     custom_button->setObjectName(QStringLiteral("customButton"));
     custom_button->setCursor(Qt::PointingHandCursor);
     custom_button->setToolTip(QStringLiteral("Выбрать произвольный цвет"));
+    custom_button->setAccessibleName(QStringLiteral("Свой цвет"));
+    custom_button->setAccessibleDescription(custom_button->toolTip());
     connect(custom_button, &QPushButton::clicked, this, &ColorPicker::_choose_custom);
     layout->addWidget(custom_button);
 }
@@ -86,7 +129,16 @@ void ColorPicker::set_current(const QColor& color) {
         // The property rule of the style sheet only applies once the button is polished again.
         button->style()->unpolish(button);
         button->style()->polish(button);
+        announce_swatch_selection(button);
     }
+}
+
+QPushButton* ColorPicker::current_button() const {
+    const QString name = _current ? _current->name() : QString();
+    for (const auto& [swatch_color, button] : _swatches) {
+        if (swatch_color == name) return button;
+    }
+    return nullptr;
 }
 
 QList<QPushButton*> ColorPicker::swatch_buttons() const {
@@ -113,7 +165,9 @@ void ColorPicker::_choose_custom() {
 }
 
 ColorPopup::ColorPopup(QWidget* parent, bool for_text)
-    : QDialog(parent, Qt::Popup | Qt::FramelessWindowHint), _for_text(for_text) {
+    // A tool window rather than a popup: screen readers list only the program's other windows.
+    // It closes as a popup would once the user turns to another window.
+    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint), _for_text(for_text) {
     setObjectName(QStringLiteral("colorPopup"));
     // The transparent dialog background only shows as such on a translucent window; otherwise
     // the corners outside the rounded frame would be black.
@@ -132,12 +186,53 @@ ColorPopup::ColorPopup(QWidget* parent, bool for_text)
                       : new ColorPicker(frame, QStringLiteral("Цвет фона"), BACKGROUND_SWATCHES);
     frame_layout->addWidget(picker);
     setStyleSheet(POPUP_STYLE);
+    setAccessibleName(picker->title_label->text());
 
     connect(picker, &ColorPicker::color_selected, this, &ColorPopup::_pass_on);
 }
 
 void ColorPopup::set_current(const QColor& color) {
     picker->set_current(color);
+}
+
+void ColorPopup::show_beside(QWidget* anchor) {
+    _anchor = anchor;
+    place_popup(this, anchor);
+    activateWindow();
+    QPushButton* start = picker->current_button();
+    if (start == nullptr) start = picker->swatch_buttons().constFirst();
+    start->setFocus(Qt::PopupFocusReason);
+}
+
+void ColorPopup::done(int result) {
+    QDialog::done(result);
+    // Closed by a choice or by Escape, the keyboard goes back where the palette was opened; a
+    // palette left for another window leaves the focus there.
+    if (_leaving || _anchor.isNull()) return;
+    _anchor->activateWindow();
+    _anchor->setFocus(Qt::PopupFocusReason);
+}
+
+void ColorPopup::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || isActiveWindow()) return;
+    // Once the activation settled: the colour dialog opened from here is a window of its own.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || inside(QApplication::activeWindow(), this)) return;
+        _leaving = true;
+        close();
+        _leaving = false;
+    });
+}
+
+void ColorPopup::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    cut_window_to(this, !translucency_available(), rounded_body(size(), POPUP_RADIUS));
+}
+
+void ColorPopup::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (!mask().isEmpty()) cut_window_to(this, true, rounded_body(size(), POPUP_RADIUS));
 }
 
 void ColorPopup::_pass_on(const QColor& color) {

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -48,6 +49,8 @@ public:
     void set_current(const QColor& color);
     std::optional<QColor> current() const { return _current; }
 
+    // The swatch of the current colour, or null when it is none of the palette's.
+    QPushButton* current_button() const;
     // The swatch buttons in palette order.
     QList<QPushButton*> swatch_buttons() const;
 
@@ -80,14 +83,26 @@ public:
     // True when the popup offers text colours, false for background colours.
     bool for_text() const { return _for_text; }
     void set_current(const QColor& color);
+    // Places the palette beside the anchor's window, shows it and puts the keyboard on the
+    // current swatch; closed by a choice or Escape, it gives the focus back to the anchor.
+    void show_beside(QWidget* anchor);
+    void done(int result) override;
 
     ColorPicker* picker = nullptr;
 
 Q_SIGNALS:
     void color_selected(const QColor& color);
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void _pass_on(const QColor& color);
 
     bool _for_text;
+    QPointer<QWidget> _anchor;
+    // Closing because another window took the activation.
+    bool _leaving = false;
 };

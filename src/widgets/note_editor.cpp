@@ -1,5 +1,6 @@
 #include "widgets/note_editor.h"
 
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -22,6 +23,21 @@ std::optional<markup::Excess> NoteEditor::show_note_html(const QString& html) {
     setDocument(read);
     _document = read;
     return excess;
+}
+
+bool NoteEditor::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && key->modifiers().testFlag(Qt::ControlModifier)) {
+            const bool back =
+                key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier);
+            // QTextEdit's own override keeps the focus in an editable text.
+            QWidget::focusNextPrevChild(!back);
+            return true;
+        }
+    }
+    return QTextEdit::event(event);
 }
 
 void NoteEditor::insertFromMimeData(const QMimeData* source) {

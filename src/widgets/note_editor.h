@@ -21,6 +21,9 @@ public:
     NoteDocument* note_document() const { return _document; }
 
 protected:
+    // Tab types a tab character, as in every editor; Ctrl+Tab and Ctrl+Shift+Tab move the
+    // keyboard on to the note's buttons.
+    bool event(QEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:

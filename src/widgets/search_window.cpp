@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,13 +13,21 @@
 #include <QSignalBlocker>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "logging_config.h"
+#include "widgets/spoken_name.h"
 
 namespace {
 
 const ModuleLogger logger{"widgets.search_window"};
+
+// The keys that move through the results while the query field keeps the keyboard.
+bool moves_in_list(int key) {
+    return key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_PageDown ||
+           key == Qt::Key_PageUp;
+}
 
 QString item_text(const SearchResult& record) {
     return QStringLiteral("Заметка %1 — совпадений: %2\n%3")
@@ -45,7 +54,8 @@ SearchWindow::SearchWindow(QWidget* parent)
     connect(query_edit, &QLineEdit::textChanged, this, &SearchWindow::refresh);
     connect(regex_check, &QCheckBox::toggled, this, &SearchWindow::refresh);
     connect(query_edit, &QLineEdit::returnPressed, this, &SearchWindow::_choose_current);
-    connect(results, &QListWidget::currentRowChanged, this, &SearchWindow::_choose_current);
+    // Moving through the list only picks a row: opening every note on the way would pull the
+    // keyboard into each of them.
     connect(results, &QListWidget::itemActivated, this, &SearchWindow::_choose_current);
     // The first row is made current without a signal, so a click on it must choose it.
     connect(results, &QListWidget::itemClicked, this, &SearchWindow::_choose_current);
@@ -61,6 +71,14 @@ SearchWindow::SearchWindow(QWidget* parent)
 void SearchWindow::_build_layout() {
     query_edit->setPlaceholderText(QStringLiteral("Что искать…"));
     query_edit->setClearButtonEnabled(true);
+    query_edit->setAccessibleName(QStringLiteral("Что искать"));
+    query_edit->setAccessibleDescription(
+        QStringLiteral("Стрелки вниз и вверх выбирают найденную заметку, Enter открывает её."));
+    query_edit->installEventFilter(this);
+    for (auto* clear : query_edit->findChildren<QToolButton*>()) {
+        clear->setAccessibleName(QStringLiteral("Очистить запрос"));
+    }
+    regex_check->setAccessibleDescription(regex_check->toolTip());
     regex_check->setToolTip(
         QStringLiteral("Искать как регулярное выражение. Без галки запрос ищется буквально: "
                        "скобки и звёздочки не имеют особого смысла."));
@@ -68,6 +86,7 @@ void SearchWindow::_build_layout() {
     // An error of the expression engine can be longer than the window is wide.
     summary->setWordWrap(true);
     results->setStyleSheet(LIST_STYLE);
+    results->setAccessibleName(QStringLiteral("Найденные заметки"));
     results->setWordWrap(true);
     results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
@@ -142,8 +161,12 @@ void SearchWindow::_show_more() {
     const int shown = results->count();
     const int end = static_cast<int>(std::min<qsizetype>(_records.size(), shown + ROWS_PER_BATCH));
     for (int row = shown; row < end; ++row) {
-        auto* item = new QListWidgetItem(item_text(_records[row]), results);
-        item->setData(Qt::UserRole, _records[row].id);
+        const SearchResult& record = _records[row];
+        auto* item = new QListWidgetItem(item_text(record), results);
+        item->setData(Qt::UserRole, record.id);
+        item->setData(Qt::AccessibleTextRole, QStringLiteral("%1, совпадений: %2")
+                                                  .arg(note_spoken_name(record.text))
+                                                  .arg(record.count));
     }
 }
 
@@ -183,7 +206,22 @@ void SearchWindow::closeEvent(QCloseEvent* event) {
     hide();
 }
 
+void SearchWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == query_edit && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (moves_in_list(key->key()) && results->count() > 0) {
+            QApplication::sendEvent(results, key);
+            return true;
+        }
+    }
     const bool shown_or_hidden = event->type() == QEvent::Show || event->type() == QEvent::Hide;
     if (shown_or_hidden && watched->isWidgetType()) {
         const auto* widget = static_cast<QWidget*>(watched);

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QCloseEvent;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -18,7 +19,7 @@ class QTextEdit;
 
 // Finds text across all notes and lists the matching ones; choosing one emits note_activated.
 // Filling the list makes the first row current without choosing it, so typing a query never
-// opens a note; Enter, a click or a move through the list does.
+// opens a note; Enter or a click does. Down and Up in the query field move through the list.
 class SearchWindow : public QWidget {
     Q_OBJECT
 
@@ -61,6 +62,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,6 +1,5 @@
 #include "widgets/sticky_note.h"
 
-#include <QBitmap>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -23,7 +22,9 @@
 #include "widgets/note_editor.h"
 #include "widgets/screen_colormap.h"
 #include "widgets/search_window.h"
+#include "widgets/spoken_name.h"
 #include "widgets/toolbar.h"
+#include "widgets/window_shape.h"
 
 namespace {
 
@@ -62,9 +63,14 @@ QString css_rgba(QColor color, int alpha) {
         .arg(alpha);
 }
 
+// A dark border: every background of the palette is light, so it shows on all of them.
+const QString HEADER_BUTTON_FOCUS =
+    QStringLiteral("QPushButton:focus { border: 2px solid #111111; border-radius: 3px; }");
+
 QString header_button_style(const char* declarations) {
     return QStringLiteral("QPushButton { color: #222222; border: none; background: transparent; ") +
-           QString::fromLatin1(declarations) + QStringLiteral(" }") + HEADER_BUTTON_HOVER;
+           QString::fromLatin1(declarations) + QStringLiteral(" }") + HEADER_BUTTON_HOVER +
+           HEADER_BUTTON_FOCUS;
 }
 
 // The slim bar at the top: a handle for dragging the note, painted by the note's body.
@@ -104,6 +110,7 @@ public:
     explicit ResizeHandle(StickyNote* note) : QWidget(note), _note(note) {
         setFixedSize(14, 14);
         setCursor(Qt::SizeFDiagCursor);
+        setAccessibleName(QStringLiteral("Изменить размер заметки"));
     }
 
 protected:
@@ -158,9 +165,7 @@ const QList<QPair<QString, QString>>& context_menu_titles() {
 }
 
 QPainterPath note_body_path(QSize size) {
-    QPainterPath body;
-    body.addRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 10, 10);
-    return body;
+    return rounded_body(size, 10);
 }
 
 void translate_context_menu(QMenu* menu) {
@@ -216,6 +221,7 @@ void StickyNote::_build_ui() {
     layout->addWidget(header);
 
     editor = new NoteEditor(this);
+    editor->setAccessibleName(QStringLiteral("Текст заметки"));
     editor->setAcceptRichText(true);
     editor->setFrameShape(QFrame::NoFrame);
     editor->viewport()->setAutoFillBackground(false);
@@ -249,6 +255,8 @@ void StickyNote::_build_header() {
                                     const char* declarations) {
         auto* button = new QPushButton(text, header);
         button->setToolTip(tooltip);
+        // Said instead of the glyph.
+        button->setAccessibleName(tooltip);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(header_button_style(declarations));
         return button;
@@ -281,6 +289,8 @@ Toolbar* StickyNote::toolbar() {
     connect(_toolbar, &Toolbar::bold_toggled, this, &StickyNote::set_bold);
     connect(_toolbar, &Toolbar::opacity_changed, this, &StickyNote::set_opacity);
     connect(_toolbar, &Toolbar::delete_requested, this, &StickyNote::confirm_delete);
+    connect(_toolbar, &Toolbar::dismissed, this, &StickyNote::_dismiss_toolbar);
+    _toolbar->set_translucent(_translucent);
     return _toolbar;
 }
 
@@ -331,6 +341,11 @@ void StickyNote::_apply_typing_format() {
 void StickyNote::_show_content() {
     editor->show_note_html(note.content);
     _text_changed = false;
+    _update_spoken_title();
+}
+
+void StickyNote::_update_spoken_title() {
+    setAccessibleName(note_spoken_name(editor->document()));
 }
 
 std::optional<markup::Excess> StickyNote::markup_excess() const {
@@ -338,6 +353,7 @@ std::optional<markup::Excess> StickyNote::markup_excess() const {
 }
 
 void StickyNote::_text_edited() {
+    _update_spoken_title();
     _text_changed = true;
     _unsaved = true;
     _save_timer->start();
@@ -538,6 +554,7 @@ void StickyNote::set_translucent(bool translucent) {
         setAttribute(Qt::WA_TranslucentBackground, translucent);
     }
     _update_shape();
+    if (_toolbar != nullptr) _toolbar->set_translucent(translucent);
 }
 
 bool StickyNote::_shows_translucency() const {
@@ -545,19 +562,7 @@ bool StickyNote::_shows_translucency() const {
 }
 
 void StickyNote::_update_shape() {
-    if (_shows_translucency()) {
-        clearMask();
-    } else {
-        // Drawn like the body, outline included, so that no edge of it is cut away.
-        QBitmap shape(size());
-        shape.fill(Qt::color0);
-        QPainter painter(&shape);
-        painter.setPen(Qt::color1);
-        painter.setBrush(Qt::color1);
-        painter.drawPath(note_body_path(size()));
-        painter.end();
-        setMask(shape);
-    }
+    cut_window_to(this, !_shows_translucency(), note_body_path(size()));
 }
 
 void StickyNote::_repaint_note() {

@@ -162,6 +162,9 @@ private:
     void _load_note();
     void _apply_editor_background();
     void _show_content();
+    void _update_spoken_title();
+    // Escape in the toolbar: it closes and the keyboard returns to the text.
+    void _dismiss_toolbar();
     void _show_record();
     // The format of the text typed next: the record's colour, size and weight.
     void _apply_typing_format();

@@ -76,6 +76,15 @@ void StickyNote::toggle_toolbar() {
     _toolbar->show();
     _toolbar->raise();
     _toolbar->update();
+    // The keyboard follows, so that a user without a mouse can reach the controls.
+    _toolbar->activateWindow();
+    _toolbar->background_button->setFocus(Qt::OtherFocusReason);
+}
+
+void StickyNote::_dismiss_toolbar() {
+    _toolbar->hide();
+    activateWindow();
+    editor->setFocus(Qt::OtherFocusReason);
 }
 
 void StickyNote::_position_toolbar() {

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,7 +17,10 @@
 #include "models/note.h"
 #include "services/placement.h"
 #include "services/settings.h"
+#include "widgets/color_names.h"
 #include "widgets/color_picker.h"
+#include "widgets/focus_ring.h"
+#include "widgets/window_shape.h"
 
 namespace {
 
@@ -29,12 +33,14 @@ const QString TOOLBAR_STYLE = QStringLiteral(
     "Toolbar > QPushButton:hover { background: #f0f0f2; border-color: #1a1a1a; }"
     "Toolbar > QPushButton:pressed { background: #e2e2e6; }"
     "Toolbar > QPushButton:checked { background: #ffe07a; border: 1px solid #a97c00; }"
+    "Toolbar > QPushButton:focus { border: 2px solid #111111; }"
     "Toolbar > QPushButton#boldButton { font-weight: 700; font-size: 13px; padding: 0; }"
     "Toolbar > QPushButton#stepButton { font-size: 14px; font-weight: 700; padding: 0; }"
     "Toolbar > QPushButton#deleteButton { background: #c0392b; border: 1px solid #8e2a1e; "
     "padding: 0; }"
     "Toolbar > QPushButton#deleteButton:hover { background: #d64534; border-color: #6f2117; }"
     "Toolbar > QPushButton#deleteButton:pressed { background: #a52f23; }"
+    "Toolbar > QPushButton#deleteButton:focus { background: #c0392b; border: 2px solid #111111; }"
     "Toolbar > QSpinBox, Toolbar > QLabel { color: #1f1f1f; font-size: 12px; }"
     "Toolbar > QSpinBox { background: #ffffff; border: 1px solid rgba(0,0,0,95); "
     "border-radius: 5px; padding: 0 4px; min-width: 36px; }"
@@ -42,11 +48,13 @@ const QString TOOLBAR_STYLE = QStringLiteral(
     "border-radius: 2px; }"
     "Toolbar > QSlider::handle:horizontal { width: 12px; margin: -4px 0; background: #ffffff; "
     "border: 1px solid #6f6f6f; border-radius: 6px; }"
+    "Toolbar > QSlider::handle:horizontal:focus { background: #111111; border: 2px solid #111111; }"
     "Toolbar > QSlider::sub-page:horizontal { background: #c99a00; border-radius: 2px; }");
 
 const QString SPIN_STYLE = QStringLiteral(
     "QSpinBox { background: #ffffff; border: 1px solid rgba(0,0,0,95); border-radius: 5px; "
     "font-size: 13px; padding: 0 4px; min-width: 36px; }"
+    "QSpinBox:focus { border: 2px solid #111111; }"
     "QSpinBox::up-button, QSpinBox::down-button { width: 0; height: 0; }");
 
 const QString SWATCH_STYLE =
@@ -60,7 +68,8 @@ const QString SWATCH_STYLE =
 // white text colour.
 const QString TEXT_BUTTON_STYLE = QStringLiteral(
     "QPushButton#textColorButton { color: %1; font-weight: 700; font-size: 13px; padding: 0; "
-    "background: #ffffff; border: 1px solid rgba(0,0,0,95); border-radius: 5px; }");
+    "background: #ffffff; border: 1px solid rgba(0,0,0,95); border-radius: 5px; }"
+    "QPushButton#textColorButton:focus { border: 2px solid #111111; }");
 
 QPainterPath rounded_path(QRectF rect, qreal radius) {
     QPainterPath path;
@@ -68,10 +77,12 @@ QPainterPath rounded_path(QRectF rect, qreal radius) {
     return path;
 }
 
-// Every toolbar button: its tooltip, a fixed size of the bar's height, the pointing hand.
+// Every toolbar button: its tooltip, which is also what a screen reader says, a fixed size of
+// the bar's height, the pointing hand.
 template <typename Button>
 Button* fit_button(Button* button, const QString& tooltip, int width) {
     button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
     button->setFixedSize(width, Toolbar::BTN_H);
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -137,6 +148,8 @@ void SwatchButton::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(rounded_path(QRectF(3.5, 3.5, width() - 7, height() - 7), RADIUS - 2), _color);
+    painter.end();
+    paint_focus_ring(this, RADIUS);
 }
 
 Toolbar::Toolbar(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
@@ -170,6 +183,7 @@ Toolbar::Toolbar(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWind
     font_size_spin->setContentsMargins(0, 0, 0, 0);
     font_size_spin->setStyleSheet(SPIN_STYLE);
     font_size_spin->setToolTip(QStringLiteral("Размер шрифта"));
+    font_size_spin->setAccessibleName(QStringLiteral("Размер шрифта, пт"));
     font_size_spin->setFixedSize(40, BTN_H);
     connect(font_size_spin, &QSpinBox::valueChanged, this, &Toolbar::font_size_changed);
     connect(font_minus, &QPushButton::clicked, font_size_spin, &QSpinBox::stepDown);
@@ -204,6 +218,11 @@ Toolbar::Toolbar(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWind
     opacity_slider->setRange(20, 100);
     opacity_slider->setValue(100);
     opacity_slider->setToolTip(QStringLiteral("Прозрачность"));
+    opacity_slider->setAccessibleName(QStringLiteral("Прозрачность заметки"));
+    opacity_slider->setAccessibleDescription(
+        QStringLiteral("Сколько видно заметку, в процентах: 100 — не просвечивает"));
+    opacity_title->setBuddy(opacity_slider);
+    opacity_slider->setFocusPolicy(Qt::StrongFocus);
     opacity_slider->setMinimumWidth(60);
     opacity_slider->setMaximumWidth(110);
     opacity_slider->setFixedHeight(BTN_H);
@@ -232,12 +251,16 @@ Toolbar::~Toolbar() {
 void Toolbar::set_background_color(const QColor& color) {
     background_button->set_swatch_color(color);
     background_button->setToolTip(QStringLiteral("Цвет фона — %1").arg(color.name().toUpper()));
+    background_button->setAccessibleName(
+        QStringLiteral("Цвет фона: %1").arg(spoken_color_name(color)));
     _current_background = color;
 }
 
 void Toolbar::set_text_color(const QColor& color) {
     text_color_button->setStyleSheet(TEXT_BUTTON_STYLE.arg(color.name()));
     text_color_button->setToolTip(QStringLiteral("Цвет текста — %1").arg(color.name().toUpper()));
+    text_color_button->setAccessibleName(
+        QStringLiteral("Цвет текста: %1").arg(spoken_color_name(color)));
     _current_text = color;
 }
 
@@ -278,7 +301,7 @@ void Toolbar::_open_popup(QWidget* anchor, ColorSignal forward, bool for_text, c
     connect(palette, &ColorPopup::color_selected, this, forward);
     connect(palette, &QObject::destroyed, this, &Toolbar::_forget_popup);
     _popup = palette;
-    place_popup(palette, anchor);
+    palette->show_beside(anchor);
 }
 
 void Toolbar::_close_popup() {
@@ -292,6 +315,19 @@ void Toolbar::_forget_popup() {
     _popup = nullptr;
 }
 
+void Toolbar::set_translucent(bool translucent) {
+    cut_window_to(this, !translucent, rounded_body(size(), PANEL_RADIUS));
+}
+
+void Toolbar::keyPressEvent(QKeyEvent* event) {
+    // A palette open over the toolbar takes its own Escape first.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Q_EMIT dismissed();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void Toolbar::hideEvent(QHideEvent* event) {
     _close_popup();
     QWidget::hideEvent(event);
@@ -300,8 +336,7 @@ void Toolbar::hideEvent(QHideEvent* event) {
 void Toolbar::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath panel =
-        rounded_path(QRectF(0.5, 0.5, width() - 1, height() - 1), PANEL_RADIUS);
+    const QPainterPath panel = rounded_body(size(), PANEL_RADIUS);
     painter.fillPath(panel, QColor(QStringLiteral("#fafafa")));
     painter.setPen(QPen(QColor(0, 0, 0, 110), 1));
     painter.drawPath(panel);

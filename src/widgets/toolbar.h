@@ -54,6 +54,9 @@ public:
     void set_current_colors(const QColor& background, const QColor& text);
     void set_bold_checked(bool checked);
     void set_opacity_value(int percent);
+    // Whether the screen shows the panel's rounded corners translucent; where it cannot, the
+    // panel is cut to its shape.
+    void set_translucent(bool translucent);
 
     // The palette the toolbar opened last and still holds, or null.
     ColorPopup* popup() const { return _popup; }
@@ -76,8 +79,11 @@ Q_SIGNALS:
     void bold_toggled(bool checked);
     void opacity_changed(int percent);
     void delete_requested();
+    // Escape in the toolbar: the user is done with it.
+    void dismissed();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

@@ -99,6 +99,33 @@ private Q_SLOTS:
         QVERIFY(!dialog.autostart->isChecked());
     }
 
+    // A screen reader says the label for its field, and Alt-free users reach the field from it.
+    void every_field_is_named_by_its_label() {
+        Settings settings;
+        SettingsDialog dialog(settings);
+        QMap<QWidget*, QString> labelled;
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (label->buddy() != nullptr) labelled.insert(label->buddy(), label->text());
+        }
+        const QList<QWidget*> fields{dialog.save_delay_spin,
+                                     dialog.background_button,
+                                     dialog.text_button,
+                                     dialog.font_size_spin,
+                                     dialog.width_spin,
+                                     dialog.hotkey_edit("new_note"),
+                                     dialog.hotkey_edit("toggle_visibility"),
+                                     dialog.hotkey_edit("search")};
+        for (QWidget* field : fields) {
+            QVERIFY2(labelled.contains(field), qPrintable(field->accessibleName()));
+            QCOMPARE(labelled.value(field), field->accessibleName() + u':');
+        }
+        QCOMPARE(dialog.height_spin->accessibleName(), QStringLiteral("Высота заметки"));
+        // The colour buttons say their colour, which their fill alone shows.
+        QCOMPARE(dialog.text_button->accessibleDescription(), QStringLiteral("угольный"));
+        // Autostart here is the login's, not Windows'.
+        QCOMPARE(dialog.autostart->text(), QStringLiteral("Запускать при входе в систему"));
+    }
+
     void fields_line_up_in_their_column() {
         Settings settings;
         SettingsDialog dialog(settings);

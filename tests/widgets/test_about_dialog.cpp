@@ -1,4 +1,5 @@
 #include <QDate>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -6,6 +7,17 @@
 
 #include "services/app_info.h"
 #include "widgets/about_dialog.h"
+
+// Stands in for the browser: keeps the addresses the program asks to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
 
 class TestAboutDialog : public QObject {
     Q_OBJECT
@@ -36,6 +48,23 @@ private Q_SLOTS:
         QCOMPARE(dialog.site_label->textFormat(), Qt::RichText);
         QVERIFY(dialog.site_label->openExternalLinks());
         QCOMPARE(dialog.site_label->toolTip(), APP_SITE);
+    }
+
+    void site_link_is_reached_by_tab_and_opened_by_enter() {
+        AboutDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        UrlCatcher browser;
+        const QString scheme = QUrl(APP_SITE).scheme();
+        QDesktopServices::setUrlHandler(scheme, &browser, "open");
+        for (int step = 0; step < 3 && QApplication::focusWidget() != dialog.site_label; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), dialog.site_label);
+        QTest::keyClick(dialog.site_label, Qt::Key_Return);
+        QDesktopServices::unsetUrlHandler(scheme);
+        QCOMPARE(browser.opened, QList<QUrl>{QUrl(APP_SITE)});
+        QVERIFY(dialog.isVisible());
     }
 
     void close_button_rejects_and_the_program_runs_on() {

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -6,6 +7,7 @@
 #include <memory>
 
 #include "support/style_reach.h"
+#include "widgets/color_names.h"
 #include "widgets/color_picker.h"
 
 namespace {
@@ -203,6 +205,54 @@ private Q_SLOTS:
         const QImage look = tooltip_look(swatch->toolTip(), swatch);
         QVERIFY(!look.isNull());
         QCOMPARE(look, tooltip_look(swatch->toolTip()));
+    }
+
+    // Screen readers meet the palette as a list of colours, the chosen one selected.
+    void screen_readers_read_the_palette_as_a_list_data() {
+        QTest::addColumn<bool>("for_text");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("background") << false << "#A8E6CF" << 8 << "мятный";
+        QTest::newRow("text") << true << "#000000" << 0 << "чёрный";
+        QTest::newRow("a colour of one's own") << false << "#123456" << -1 << "";
+    }
+    void screen_readers_read_the_palette_as_a_list() {
+        QFETCH(bool, for_text);
+        QFETCH(QString, current);
+        QFETCH(int, selected);
+        QFETCH(QString, name);
+        ColorPopup popup(nullptr, for_text);
+        popup.set_current(QColor(current));
+        QCOMPARE(popup.accessibleName(), popup.picker->title_label->text());
+        const QList<QPushButton*> swatches = popup.picker->swatch_buttons();
+        QAccessibleInterface* list =
+            QAccessible::queryAccessibleInterface(swatches.first()->parentWidget());
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), popup.picker->title_label->text());
+        QList<int> selected_rows;
+        for (int i = 0; i < swatches.size(); ++i) {
+            QAccessibleInterface* item = QAccessible::queryAccessibleInterface(swatches[i]);
+            QCOMPARE(item->role(), QAccessible::ListItem);
+            // Every swatch of both palettes has a Russian name, and its code as description.
+            QVERIFY(!item->text(QAccessible::Name).startsWith(u'#'));
+            QCOMPARE(item->text(QAccessible::Description), swatches[i]->toolTip());
+            if (item->state().selected) selected_rows.append(i);
+        }
+        QCOMPARE(selected_rows, selected < 0 ? QList<int>{} : QList<int>{selected});
+        if (selected >= 0) {
+            QCOMPARE(swatches[selected]->accessibleName(), name);
+            // Pressed through the screen reader, a swatch is chosen like a click chooses it.
+            QSignalSpy chosen(&popup, &ColorPopup::color_selected);
+            QAccessibleInterface* item = QAccessible::queryAccessibleInterface(swatches[selected]);
+            item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QCOMPARE(chosen.count(), 1);
+        }
+    }
+
+    void a_colour_of_ones_own_is_spoken_by_its_code() {
+        QCOMPARE(spoken_color_name(QColor(QStringLiteral("#a8e6cf"))), QStringLiteral("мятный"));
+        QCOMPARE(spoken_color_name(QColor(QStringLiteral("#a8e6ce"))), QStringLiteral("#A8E6CE"));
     }
 
     void swatch_tooltip_is_upper_case() {

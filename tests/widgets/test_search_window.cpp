@@ -138,13 +138,69 @@ private Q_SLOTS:
         QCOMPARE(activated.count(), 1);
         QCOMPARE(activated.takeFirst().at(0).toLongLong(), 1);
 
-        window->results->setCurrentRow(1);  // as a click or an arrow key does
+        window->results->setCurrentRow(1);  // as an arrow key does: a row picked, none opened
+        QCOMPARE(activated.count(), 0);
+        QTest::keyClick(window->results, Qt::Key_Return);
         QCOMPARE(activated.count(), 1);
         QCOMPARE(activated.takeFirst().at(0).toLongLong(), 5);
 
         window->query_edit->setText(QStringLiteral("жираф"));
         QTest::keyClick(window->query_edit, Qt::Key_Return);
         QCOMPARE(activated.count(), 0);
+    }
+
+    // Down and Up in the query field walk the list while the field keeps the keyboard, so the
+    // user can still type; nothing opens before Enter.
+    void arrows_in_the_query_pick_a_result_without_opening_it() {
+        auto window = make_window();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QSignalSpy activated(window.get(), &SearchWindow::note_activated);
+        window->focus_query();
+        type_text(window->query_edit, QStringLiteral("кот"));
+        QCOMPARE(window->results->count(), 2);
+
+        QTest::keyClick(window->query_edit, Qt::Key_Down);
+        QCOMPARE(window->results->currentRow(), 1);
+        QTest::keyClick(window->query_edit, Qt::Key_Down);  // the last row stays
+        QCOMPARE(window->results->currentRow(), 1);
+        QTest::keyClick(window->query_edit, Qt::Key_Up);
+        QTest::keyClick(window->query_edit, Qt::Key_Down);
+        QCOMPARE(activated.count(), 0);
+        QVERIFY(window->query_edit->hasFocus());
+        QCOMPARE(window->current_query(), QStringLiteral("кот"));
+
+        QTest::keyClick(window->query_edit, Qt::Key_Return);
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(activated.takeFirst().at(0).toLongLong(), 5);
+    }
+
+    void arrows_without_results_keep_the_query_as_it_is() {
+        auto window = make_window();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->focus_query();
+        type_text(window->query_edit, QStringLiteral("жираф"));
+        QTest::keyClick(window->query_edit, Qt::Key_Down);
+        QVERIFY(window->query_edit->hasFocus());
+        QCOMPARE(window->results->count(), 0);
+    }
+
+    void escape_hides_the_window() {
+        auto window = make_window();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->focus_query();
+        type_text(window->query_edit, QStringLiteral("кот"));
+        QTest::keyClick(window->query_edit, Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
+    }
+
+    // A screen reader names each row by its note's words and its match count.
+    void rows_are_named_by_their_note() {
+        auto window = make_window();
+        window->query_edit->setText(QStringLiteral("кот"));
+        QCOMPARE(window->results->item(0)->data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Заметка: кот, кот и ещё кот, совпадений: 3"));
+        QCOMPARE(window->results->item(1)->data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Заметка: Кот, совпадений: 1"));
     }
 
     void focus_query_selects_the_old_query() {

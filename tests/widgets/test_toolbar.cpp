@@ -54,6 +54,23 @@ private Q_SLOTS:
         QCOMPARE(_toolbar->background_button->swatch_color(), QColor("#ffd55e"));
         QCOMPARE(_toolbar->text_color_button->toolTip(), QStringLiteral("Цвет текста — #8A1C1C"));
         QVERIFY(_toolbar->text_color_button->styleSheet().contains("color: #8a1c1c;"));
+        // A screen reader hears the colour by its name rather than a letter on a button.
+        QCOMPARE(_toolbar->background_button->accessibleName(),
+                 QStringLiteral("Цвет фона: золотистый"));
+        QCOMPARE(_toolbar->text_color_button->accessibleName(),
+                 QStringLiteral("Цвет текста: тёмно-красный"));
+    }
+
+    void without_translucency_the_panel_is_cut_to_its_rounded_shape() {
+        const QSize size = _toolbar->size();
+        _toolbar->set_translucent(false);
+        const QRegion shape = _toolbar->mask();
+        QVERIFY(!shape.contains(QPoint(0, 0)));
+        QVERIFY(!shape.contains(QPoint(size.width() - 1, size.height() - 1)));
+        QVERIFY(shape.contains(QPoint(size.width() / 2, 0)));
+        QVERIFY(shape.contains(QPoint(0, size.height() / 2)));
+        _toolbar->set_translucent(true);
+        QVERIFY(_toolbar->mask().isEmpty());
     }
 
     void palette_opens_with_current_colour_marked_data() {
