@@ -10,26 +10,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 if [ -z "${PINVORA_OWN_SESSION_BUS:-}" ]; then
   exec env PINVORA_OWN_SESSION_BUS=1 dbus-run-session -- "$0" "$@"
 fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/pinvora-a11y.XXXXXX")
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "accessibility: FAIL: $*" >&2
-  exit 1
-}
-# shellcheck source=tests/e2e/desktop.sh
-source "$here/desktop.sh"
-start_desktop "$work"
-
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
+# shellcheck source=tests/e2e/session.sh
+source "$here/session.sh"
+start_session accessibility
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.err" 2>&1 & pids+=("$!")
 # Started here rather than by the bus, so that it ends with the test.
 tree() { timeout 60 /usr/bin/python3 "$here/accessibility_tree.py" "$program_pid" "$@"; }

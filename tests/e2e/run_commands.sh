@@ -5,32 +5,9 @@
 # program shows, its exit codes and the notes it left.
 set -euo pipefail
 program=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/pinvora-commands.XXXXXX")
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "e2e commands: FAIL: $*" >&2
-  local log="${data:-/nonexistent}/logs/pinvora.log"
-  if [ -s "$log" ]; then
-    echo "e2e commands: the program's log ends with:" >&2
-    tail -n 20 "$log" >&2
-  fi
-  exit 1
-}
-# shellcheck source=tests/e2e/desktop.sh
-source "$(dirname "${BASH_SOURCE[0]}")/desktop.sh"
-start_desktop "$work"
-
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-data="$HOME/AppData/Local/Pinvora"
+# shellcheck source=tests/e2e/session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
+start_session e2e-commands
 stored_notes() { sqlite3 "$data/notes.db" "SELECT COUNT(*) FROM notes"; }
 notes_exactly() { [ "$(count_notes)" -eq "$1" ]; }
 search_shown() { xdotool search --onlyvisible --name '^Поиск по заметкам$'; }

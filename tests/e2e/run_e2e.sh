@@ -5,32 +5,9 @@
 # from outside what it left: exit code, notes, backups and the log.
 set -euo pipefail
 program=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/pinvora-e2e.XXXXXX")
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "e2e: FAIL: $*" >&2
-  local log="${data:-/nonexistent}/logs/pinvora.log"
-  if [ -s "$log" ]; then
-    echo "e2e: the program's log ends with:" >&2
-    tail -n 20 "$log" >&2
-  fi
-  exit 1
-}
-# shellcheck source=tests/e2e/desktop.sh
-source "$(dirname "${BASH_SOURCE[0]}")/desktop.sh"
-start_desktop "$work"
-
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-data="$HOME/AppData/Local/Pinvora"
+# shellcheck source=tests/e2e/session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
+start_session e2e
 
 "$program" >"$work/first.out" 2>&1 & first=$!; pids+=("$first")
 wait_for 20 xdotool search --onlyvisible --class pinvora || fail "the program showed no window"

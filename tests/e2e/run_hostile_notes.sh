@@ -5,31 +5,11 @@
 # files the notes name (strace watches every opening).
 set -euo pipefail
 program=$(realpath "$1")
-work=$(mktemp -d "${TMPDIR:-/tmp}/pinvora-hostile.XXXXXX")
-pids=()
-cleanup() {
-  # The program first: strace killed would leave it running.
-  [ -n "${program_pid:-}" ] && kill -9 "$program_pid" 2>/dev/null || true
-  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "e2e-hostile: FAIL: $*" >&2
-  [ -s "${data:-/nonexistent}/logs/pinvora.log" ] && tail -n 20 "$data/logs/pinvora.log" >&2
-  exit 1
-}
-# shellcheck source=tests/e2e/desktop.sh
-source "$(dirname "${BASH_SOURCE[0]}")/desktop.sh"
-start_desktop "$work"
-
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
+# shellcheck source=tests/e2e/session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
+start_session e2e-hostile
 # No session bus to start: strace follows every child, and one left running would hold it.
 export DBUS_SESSION_BUS_ADDRESS=disabled:
-data="$HOME/AppData/Local/Pinvora"
 mkdir -p "$data" "$work/pictures"
 
 # The files the notes name: a picture, a style sheet, a named pipe that blocks whoever opens it.
