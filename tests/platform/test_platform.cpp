@@ -208,53 +208,64 @@ TEST(SingleInstancePosix, ASecondCheckerIsRunningUntilTheFirstCloses) {
     EXPECT_FALSE(platform::SingleInstanceChecker(key).is_running());
 }
 
+// A child process that takes a hold (a lock, a listener) with `take`, reports whether it got
+// it, and keeps it until it is killed without a word. `take` keeps what it took in a static:
+// the child waits after it has returned.
+class ForkedHolder {
+public:
+    explicit ForkedHolder(const std::function<bool()>& take) {
+        int ready[2];
+        if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
+        _pid = fork();
+        if (_pid == 0) {
+            const char byte = take() ? 'y' : 'n';
+            [[maybe_unused]] const auto written = write(ready[1], &byte, 1);
+            pause();
+            _exit(0);
+        }
+        char byte = 0;
+        _held = _pid > 0 && read(ready[0], &byte, 1) == 1 && byte == 'y';
+        close(ready[0]);
+        close(ready[1]);
+    }
+    ~ForkedHolder() { kill_it(); }
+    bool held() const { return _held; }
+    void kill_it() {
+        if (_pid <= 0) return;
+        kill(_pid, SIGKILL);
+        waitpid(_pid, nullptr, 0);
+        _pid = -1;
+    }
+
+private:
+    pid_t _pid = -1;
+    bool _held = false;
+};
+
 TEST(SingleInstancePosix, AKilledHolderLeavesNothingStuck) {
     const std::string key = "pinvora_test_killed_" + std::to_string(getpid());
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        platform::SingleInstanceChecker checker(key);
-        const char byte = checker.is_running() ? 'n' : 'y';
-        [[maybe_unused]] const auto written = write(ready[1], &byte, 1);
-        pause();
-        _exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    EXPECT_EQ(byte, 'y');
+    ForkedHolder holder([&key] {
+        static platform::SingleInstanceChecker checker(key);
+        return !checker.is_running();
+    });
+    ASSERT_TRUE(holder.held());
     EXPECT_TRUE(platform::SingleInstanceChecker(key).is_running());
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
+    holder.kill_it();
     EXPECT_FALSE(platform::SingleInstanceChecker(key).is_running());
-    close(ready[0]);
-    close(ready[1]);
 }
 
 TEST(FileLockPosix, AKilledHolderLeavesTheLockFree) {
     const std::string path = "/tmp/pinvora_test_file_lock_" + std::to_string(getpid());
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        const platform::FileLock lock(path);
-        const char byte = lock.state() == platform::FileLock::State::held ? 'y' : 'n';
-        [[maybe_unused]] const auto written = write(ready[1], &byte, 1);
-        pause();
-        _exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    EXPECT_EQ(byte, 'y');
+    ForkedHolder holder([&path] {
+        static std::optional<platform::FileLock> lock;
+        lock.emplace(path);
+        return lock->state() == platform::FileLock::State::held;
+    });
+    ASSERT_TRUE(holder.held());
     EXPECT_EQ(platform::FileLock(path).state(), platform::FileLock::State::held_elsewhere);
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
+    holder.kill_it();
     EXPECT_EQ(platform::FileLock(path).state(), platform::FileLock::State::held);
     unlink(path.c_str());
-    close(ready[0]);
-    close(ready[1]);
 }
 
 std::string command_socket_path(const std::string& key) {
@@ -264,22 +275,12 @@ std::string command_socket_path(const std::string& key) {
 TEST(CommandChannelPosix, AKilledListenersSocketIsTakenOverByTheNextOne) {
     if (getenv("XDG_RUNTIME_DIR") == nullptr) GTEST_SKIP() << "needs a runtime folder";
     const std::string key = channel_key("killed");
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        const auto listener = platform::listen_for_commands([](platform::Command) {}, key);
-        [[maybe_unused]] const auto written = write(ready[1], "y", 1);
-        pause();
-        _exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
+    ForkedHolder holder([&key] {
+        static auto listener = platform::listen_for_commands([](platform::Command) {}, key);
+        return listener != nullptr;
+    });
+    ASSERT_TRUE(holder.held());
+    holder.kill_it();
     struct stat status = {};
     ASSERT_EQ(stat(command_socket_path(key).c_str(), &status), 0) << "the killed one left it";
     EXPECT_EQ(platform::send_command(platform::Command::quit, key),
