@@ -9,6 +9,8 @@ program=$(realpath "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 start_session e2e-hostile
 # No session bus to start: strace follows every child, and one left running would hold it.
+# The leak checker of a sanitizer build cannot work under a tracer; the other tests run it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 mkdir -p "$data" "$work/pictures"
 
