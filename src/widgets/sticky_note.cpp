@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -19,9 +18,12 @@
 #include "services/settings.h"
 #include "widgets/app_icon.h"
 #include "widgets/dialogs.h"
+#include "widgets/header_button.h"
+#include "widgets/note_body.h"
 #include "widgets/note_editor.h"
 #include "widgets/screen_colormap.h"
 #include "widgets/search_window.h"
+#include "widgets/slim_scroll_bar.h"
 #include "widgets/spoken_name.h"
 #include "widgets/toolbar.h"
 #include "widgets/window_shape.h"
@@ -29,49 +31,6 @@
 namespace {
 
 const ModuleLogger logger{"widgets.sticky_note"};
-
-const QString HEADER_BUTTON_HOVER =
-    QStringLiteral("QPushButton:hover { background: rgba(0,0,0,40); border-radius: 3px; }");
-
-const QString EDITOR_STYLE = QStringLiteral(
-    "QTextEdit { background-color: transparent; color: %1; border: none; }"
-    "QTextEdit::viewport { background-color: transparent; }");
-
-// A slim scroll bar in the note's own colours: no arrow buttons, no track of its own (the note's
-// body shows through), a rounded handle in the text colour, faint until the pointer is on it.
-const QString SCROLL_BAR_STYLE = QStringLiteral(
-    "QScrollBar#noteScrollBar { background: transparent; border: none; margin: 0; }"
-    "QScrollBar#noteScrollBar:vertical { width: 8px; }"
-    "QScrollBar#noteScrollBar:horizontal { height: 8px; }"
-    "QScrollBar#noteScrollBar::handle { background: %1; border-radius: 3px; margin: 1px; }"
-    "QScrollBar#noteScrollBar::handle:vertical { min-height: 24px; }"
-    "QScrollBar#noteScrollBar::handle:horizontal { min-width: 24px; }"
-    "QScrollBar#noteScrollBar::handle:hover, QScrollBar#noteScrollBar::handle:pressed "
-    "{ background: %2; }"
-    "QScrollBar#noteScrollBar::add-line, QScrollBar#noteScrollBar::sub-line "
-    "{ width: 0; height: 0; border: none; background: none; }"
-    "QScrollBar#noteScrollBar::add-page, QScrollBar#noteScrollBar::sub-page "
-    "{ background: none; }");
-constexpr int SCROLL_HANDLE_ALPHA = 70;
-constexpr int SCROLL_HANDLE_HOVER_ALPHA = 140;
-
-QString css_rgba(QColor color, int alpha) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(alpha);
-}
-
-// A dark border: every background of the palette is light, so it shows on all of them.
-const QString HEADER_BUTTON_FOCUS =
-    QStringLiteral("QPushButton:focus { border: 2px solid #111111; border-radius: 3px; }");
-
-QString header_button_style(const char* declarations) {
-    return QStringLiteral("QPushButton { color: #222222; border: none; background: transparent; ") +
-           QString::fromLatin1(declarations) + QStringLiteral(" }") + HEADER_BUTTON_HOVER +
-           HEADER_BUTTON_FOCUS;
-}
 
 // The slim bar at the top: a handle for dragging the note, painted by the note's body.
 class HeaderBar final : public QWidget {
@@ -164,10 +123,6 @@ const QList<QPair<QString, QString>>& context_menu_titles() {
     return titles;
 }
 
-QPainterPath note_body_path(QSize size) {
-    return rounded_body(size, 10);
-}
-
 void translate_context_menu(QMenu* menu) {
     for (QAction* action : menu->actions()) {
         if (action->isSeparator()) continue;
@@ -226,7 +181,7 @@ void StickyNote::_build_ui() {
     editor->setFrameShape(QFrame::NoFrame);
     editor->viewport()->setAutoFillBackground(false);
     for (QScrollBar* bar : {editor->verticalScrollBar(), editor->horizontalScrollBar()}) {
-        bar->setObjectName(QStringLiteral("noteScrollBar"));
+        make_slim(bar);
         // Like the header, an arrow of its own rather than the note's last cursor.
         bar->setCursor(Qt::ArrowCursor);
     }
@@ -251,22 +206,19 @@ void StickyNote::_build_header() {
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(4);
-    const auto make_button = [this](const QString& text, const QString& tooltip,
-                                    const char* declarations) {
-        auto* button = new QPushButton(text, header);
+    const auto make_button = [this](const QString& glyph, const QString& tooltip, int pixel_size,
+                                    bool bold, int padding) {
+        auto* button = new HeaderButton(glyph, pixel_size, bold, padding, header);
         button->setToolTip(tooltip);
         // Said instead of the glyph.
         button->setAccessibleName(tooltip);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(header_button_style(declarations));
         return button;
     };
-    toggle_button = make_button(QStringLiteral("•••"), QStringLiteral("Панель оформления"),
-                                "font-size: 14px; padding: 0px 4px;");
-    new_button = make_button(QStringLiteral("+"), QStringLiteral("Новая заметка"),
-                             "font-size: 16px; font-weight: bold; padding: 0px 6px;");
-    close_button = make_button(QStringLiteral("×"), QStringLiteral("Скрыть"),
-                               "font-size: 16px; padding: 0px 4px;");
+    toggle_button =
+        make_button(QStringLiteral("•••"), QStringLiteral("Панель оформления"), 14, false, 4);
+    new_button = make_button(QStringLiteral("+"), QStringLiteral("Новая заметка"), 16, true, 6);
+    close_button = make_button(QStringLiteral("×"), QStringLiteral("Скрыть"), 16, false, 4);
     row->addWidget(toggle_button);
     row->addWidget(new_button);
     row->addStretch();
@@ -310,14 +262,15 @@ void StickyNote::_show_note_in_toolbar() {
 }
 
 void StickyNote::_apply_editor_background() {
-    editor->setStyleSheet(EDITOR_STYLE.arg(note.text_color));
-    editor->viewport()->setStyleSheet(QStringLiteral("background-color: transparent;"));
     QColor text(note.text_color);
     if (!text.isValid()) text = QColor(DEFAULT_TEXT_COLOR);
-    const QString bar_style = SCROLL_BAR_STYLE.arg(css_rgba(text, SCROLL_HANDLE_ALPHA),
-                                                   css_rgba(text, SCROLL_HANDLE_HOVER_ALPHA));
-    editor->verticalScrollBar()->setStyleSheet(bar_style);
-    editor->horizontalScrollBar()->setStyleSheet(bar_style);
+    // The note's body shows through the editor; its text and scroll bars take the note's colour.
+    QPalette colours = editor->palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText}) {
+        colours.setColor(role, text);
+    }
+    colours.setColor(QPalette::Base, Qt::transparent);
+    editor->setPalette(colours);
 }
 
 void StickyNote::_load_note() {
@@ -492,18 +445,15 @@ void StickyNote::reveal() {
 }
 
 void StickyNote::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath body = note_body_path(size());
     // Colour text that is no colour (a hand-edited record) paints the default background
     // rather than a black note.
     QColor background(note.background_color);
     if (!background.isValid()) background = QColor(DEFAULT_BACKGROUND);
-    // A window cut to its shape blends its soft edge into the note's colour, not Qt's grey.
-    if (!testAttribute(Qt::WA_TranslucentBackground)) painter.fillRect(rect(), background);
-    painter.fillPath(body, background);
-    painter.setPen(QPen(background.darker(120), 1));
-    painter.drawPath(body);
+    QPainter painter(this);
+    painter.drawPixmap(
+        0, 0,
+        note_body_image(size(), background, !testAttribute(Qt::WA_TranslucentBackground),
+                        devicePixelRatioF()));
 }
 
 bool StickyNote::event(QEvent* event) {

@@ -38,9 +38,6 @@ extern const QString CONTEXT_MENU_STYLE;
 // Lower-case label of a standard editor menu entry (without "&") → its Russian label.
 const QList<QPair<QString, QString>>& context_menu_titles();
 
-// The note's rounded body inside a window of `size`, its outline on whole pixels.
-QPainterPath note_body_path(QSize size);
-
 // Relabels the editor's standard menu in Russian, drops the entries' icons, restyles it.
 void translate_context_menu(QMenu* menu);
 
