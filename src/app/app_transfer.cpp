@@ -3,9 +3,14 @@
 
 #include "app/app.h"
 #include "common/text.h"
+#include "common/text_file.h"
 #include "database/failure_text.h"
 #include "logging_config.h"
-#include "services/transfer.h"
+#include "services/database_copy.h"
+#include "services/export_document.h"
+#include "services/export_format.h"
+#include "services/export_page.h"
+#include "services/import_reader.h"
 #include "widgets/dialogs.h"
 
 namespace {
