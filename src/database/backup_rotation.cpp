@@ -28,8 +28,8 @@ bool file_exists(const QString& path) {
 // rename such a file) or the system may refuse every change to it. Tried by moving it aside and
 // back, which leaves it as it was.
 bool can_be_moved(const QString& path) {
-    const std::filesystem::path file = to_fs_path(path);
-    const std::filesystem::path aside = to_fs_path(path + QStringLiteral(".moving"));
+    const std::filesystem::path file = text_util::to_fs_path(path);
+    const std::filesystem::path aside = text_util::to_fs_path(path + QStringLiteral(".moving"));
     std::error_code error;
     std::filesystem::rename(file, aside, error);
     if (error) return false;
@@ -70,7 +70,8 @@ void BackupRotation::take(SQLite::Database& source) {
     try {
         write_staging_copy(source);
         _newest_slot = rotate();
-        std::filesystem::rename(to_fs_path(staging_path()), to_fs_path(path(_newest_slot)));
+        std::filesystem::rename(text_util::to_fs_path(staging_path()),
+                                text_util::to_fs_path(path(_newest_slot)));
     } catch (const std::exception& error) {
         log_exception(*logger, "Database backup failed (non-fatal)", error);
         _problem = QStringLiteral("Резервная копия базы заметок не создана: %1.")
@@ -95,16 +96,16 @@ std::optional<QDateTime> BackupRotation::newest_time() const {
 
 void BackupRotation::write_staging_copy(SQLite::Database& source) {
     // A leftover of an earlier failed copy may be no database at all; start afresh.
-    std::filesystem::remove(to_fs_path(staging_path()));
+    std::filesystem::remove(text_util::to_fs_path(staging_path()));
     std::string verdict;
     {
-        SQLite::Database staging(to_utf8(staging_path()),
+        SQLite::Database staging(text_util::to_utf8(staging_path()),
                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         copy_database(staging, source);
         verdict = staging.execAndGet("PRAGMA quick_check").getString();
     }
     if (verdict == "ok") return;
-    std::filesystem::remove(to_fs_path(staging_path()));
+    std::filesystem::remove(text_util::to_fs_path(staging_path()));
     throw SQLite::Exception("the backup copy is damaged: " + verdict, SQLITE_CORRUPT);
 }
 
@@ -143,12 +144,12 @@ int BackupRotation::rotate() {
     if (usable.empty()) throw std::runtime_error("no backup slot can take the new copy");
     // The oldest generation makes room; then each moves one usable slot on.
     if (file_exists(path(usable.back()))) {
-        std::filesystem::remove(to_fs_path(path(usable.back())));
+        std::filesystem::remove(text_util::to_fs_path(path(usable.back())));
     }
     for (std::size_t index = usable.size() - 1; index-- > 0;) {
         if (!file_exists(path(usable[index]))) continue;
-        std::filesystem::rename(to_fs_path(path(usable[index])),
-                                to_fs_path(path(usable[index + 1])));
+        std::filesystem::rename(text_util::to_fs_path(path(usable[index])),
+                                text_util::to_fs_path(path(usable[index + 1])));
     }
     return usable.front();
 }

@@ -31,12 +31,12 @@ constexpr const char* sql_type() {
 template <typename Value>
 std::string sql_literal(const Value& value) {
     if constexpr (std::is_same_v<Value, QString>) {
-        std::string quoted = to_utf8(value);
+        std::string quoted = text_util::to_utf8(value);
         quoted.insert(quoted.begin(), '\'');
         quoted.push_back('\'');
         return quoted;
     } else if constexpr (std::is_same_v<Value, double>) {
-        return to_utf8(QString::number(value, 'f', 1));
+        return text_util::to_utf8(QString::number(value, 'f', 1));
     } else if constexpr (std::is_same_v<Value, bool>) {
         return value ? "1" : "0";
     } else {
@@ -98,7 +98,7 @@ int bind_fields(SQLite::Statement& statement, const Note& note) {
             if (value.isNull()) {
                 statement.bind(index);
             } else {
-                statement.bind(index, to_utf8(value));
+                statement.bind(index, text_util::to_utf8(value));
             }
         } else if constexpr (std::is_same_v<Value, bool>) {
             statement.bind(index, value ? 1 : 0);
@@ -235,14 +235,15 @@ const QString& default_db_path() {
 Database::Database(const QString& path) : _path(path), _backups(path) {
     const QString folder = QFileInfo(_path).absolutePath();
     try {
-        std::filesystem::create_directories(to_fs_path(folder));
+        std::filesystem::create_directories(text_util::to_fs_path(folder));
     } catch (const std::exception& error) {
         logger->error("Failed to create database directory: {}", error.what());
         throw;
     }
     try {
         _connection = std::make_unique<SQLite::Database>(
-            to_utf8(_path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX);
+            text_util::to_utf8(_path),
+            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX);
         _check_writable();
         _connection->exec("PRAGMA journal_mode=WAL");
         _connection->exec("PRAGMA synchronous=NORMAL");
@@ -267,7 +268,8 @@ Database::Database(const QString& path) : _path(path), _backups(path) {
 // and the whole session be lost. Such a file is refused like any other that cannot be used.
 void Database::_check_writable() {
     if (sqlite3_db_readonly(_connection->getHandle(), "main") != 1) return;
-    throw SQLite::Exception("the database file is read-only: " + to_utf8(_path), SQLITE_READONLY);
+    throw SQLite::Exception("the database file is read-only: " + text_util::to_utf8(_path),
+                            SQLITE_READONLY);
 }
 
 // Damage inside the file's pages leaves the header readable, so opening alone does not find it;
@@ -286,7 +288,8 @@ Database::~Database() {
 
 SQLite::Database& Database::_open_connection() {
     if (!_connection) {
-        throw DatabaseClosedError("Database connection is closed (path=" + to_utf8(_path) + ")");
+        throw DatabaseClosedError(
+            "Database connection is closed (path=" + text_util::to_utf8(_path) + ")");
     }
     return *_connection;
 }
@@ -297,7 +300,7 @@ void Database::_initialise_table() {
     connection.exec(schema_statement());
     QStringList present;
     SQLite::Statement info(connection, "PRAGMA table_info(notes)");
-    while (info.executeStep()) present << from_utf8(info.getColumn(1).getString());
+    while (info.executeStep()) present << text_util::from_utf8(info.getColumn(1).getString());
     for (const char* column : MIGRATION_ORDER) {
         if (present.contains(QString::fromLatin1(column))) continue;
         logger->info("Migrating database: adding column '{}'", column);
@@ -412,7 +415,7 @@ std::vector<Note> Database::get_all_notes() {
 }
 
 std::vector<Note> read_all_notes(const QString& path) {
-    SQLite::Database connection(to_utf8(path), SQLite::OPEN_READONLY);
+    SQLite::Database connection(text_util::to_utf8(path), SQLite::OPEN_READONLY);
     return read_notes(connection);
 }
 
@@ -488,10 +491,10 @@ void Database::_release_connection() {
 }
 
 bool Database::owns_file(const QString& path) const {
-    const std::filesystem::path target = to_fs_path(path);
+    const std::filesystem::path target = text_util::to_fs_path(path);
     for (const QString& own :
          {_path, _path + QStringLiteral("-wal"), _path + QStringLiteral("-shm")}) {
-        if (platform::same_file(to_fs_path(own), target)) return true;
+        if (platform::same_file(text_util::to_fs_path(own), target)) return true;
     }
     return false;
 }

@@ -15,7 +15,8 @@ const ModuleLogger logger{"services.database_copy"};
 
 void backup_database(Database& database, const QString& path) {
     {
-        SQLite::Database connection(to_utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        SQLite::Database connection(text_util::to_utf8(path),
+                                    SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         SQLite::Transaction transaction(connection);
         database.backup_to(connection);
         transaction.commit();

@@ -8,7 +8,7 @@ using nlohmann::ordered_json;
 namespace {
 
 ordered_json text_or_null(const QString& text) {
-    return text.isNull() ? ordered_json(nullptr) : ordered_json(to_utf8(text));
+    return text.isNull() ? ordered_json(nullptr) : ordered_json(text_util::to_utf8(text));
 }
 
 }  // namespace
@@ -20,8 +20,9 @@ ordered_json note_to_dict(const Note& note) {
         if constexpr (std::is_same_v<Value, QString>) {
             // A colour that another program left NULL stays null and comes back as the
             // default; a missing content is empty text.
-            dict[name] = std::string_view(name) == "content" ? ordered_json(to_utf8(value))
-                                                             : text_or_null(value);
+            dict[name] = std::string_view(name) == "content"
+                             ? ordered_json(text_util::to_utf8(value))
+                             : text_or_null(value);
         } else {
             dict[name] = value;
         }
@@ -33,7 +34,8 @@ ordered_json build_export(const std::vector<Note>& notes, const QDateTime& now) 
     ordered_json document = ordered_json::object();
     document["format"] = EXPORT_FORMAT;
     document["version"] = EXPORT_VERSION;
-    document["exported_at"] = to_utf8(now.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")));
+    document["exported_at"] =
+        text_util::to_utf8(now.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")));
     ordered_json list = ordered_json::array();
     for (const Note& note : notes) list.push_back(note_to_dict(note));
     document["notes"] = std::move(list);
@@ -41,5 +43,6 @@ ordered_json build_export(const std::vector<Note>& notes, const QDateTime& now) 
 }
 
 QString export_json_text(const ordered_json& document) {
-    return from_utf8(document.dump(2, ' ', false, ordered_json::error_handler_t::replace));
+    return text_util::from_utf8(
+        document.dump(2, ' ', false, ordered_json::error_handler_t::replace));
 }

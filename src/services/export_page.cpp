@@ -3,10 +3,11 @@
 #include <cmath>
 
 #include "common/note_document.h"
+#include "platform/product_name.h"
 
 namespace {
 
-const QString TITLE = QStringLiteral("Заметки Pinvora");
+const QString TITLE = QStringLiteral("Заметки " PINVORA_NAME);
 
 QString html_escape(const QString& text) {
     QString escaped = text;

@@ -36,14 +36,15 @@ QString parser_message(const nlohmann::detail::exception& error) {
     const std::string what = error.what();
     const auto tag_end = what.find("] ");
     const QString message =
-        from_utf8(tag_end == std::string::npos ? what : what.substr(tag_end + 2));
+        text_util::from_utf8(tag_end == std::string::npos ? what : what.substr(tag_end + 2));
     static const QString LAST_READ = QStringLiteral("last read: '");
     const qsizetype quote = message.indexOf(LAST_READ);
     if (quote < 0) return message;
     const qsizetype start = quote + LAST_READ.size();
     const qsizetype close = message.indexOf(u'\'', start);
     if (close < 0) return message;
-    return message.left(start) + shortened(message.mid(start, close - start)) + message.mid(close);
+    return message.left(start) + text_util::shortened(message.mid(start, close - start)) +
+           message.mid(close);
 }
 
 bool is_note_field(std::string_view name) {

@@ -7,15 +7,16 @@
 #include "common/markup_scan.h"
 #include "common/note_document.h"
 #include "common/text.h"
+#include "platform/product_name.h"
 #include "services/export_format.h"
 
 using nlohmann::ordered_json;
 
 namespace {
 
-const QString NOT_AN_EXPORT = QStringLiteral("Это не файл экспорта Pinvora.");
+const QString NOT_AN_EXPORT = QStringLiteral("Это не файл экспорта " PINVORA_NAME ".");
 const QString NEWER_VERSION =
-    QStringLiteral("Файл создан более новой версией Pinvora (версия %1).");
+    QStringLiteral("Файл создан более новой версией " PINVORA_NAME " (версия %1).");
 const QString NO_NOTE_LIST = QStringLiteral("В файле нет списка заметок.");
 const QString NO_NOTES = QStringLiteral("В файле нет ни одной заметки.");
 const QString RECORD_NOT_OBJECT = QStringLiteral("Запись заметки должна быть объектом.");
@@ -32,14 +33,15 @@ const ordered_json* member(const ordered_json& object, const char* name) {
 
 // A value as written in JSON; never throws, whatever the strings hold.
 QString json_literal(const ordered_json& value) {
-    return from_utf8(value.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
+    return text_util::from_utf8(value.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
 }
 
 // The quoted form of a value in messages: a string between single quotes, anything else
 // as written in JSON; long values cut.
 QString repr(const ordered_json& value) {
-    return value.is_string() ? quoted(shortened(from_utf8(value.get<std::string>())))
-                             : shortened(json_literal(value));
+    return value.is_string() ? text_util::quoted(text_util::shortened(
+                                   text_util::from_utf8(value.get<std::string>())))
+                             : text_util::shortened(json_literal(value));
 }
 
 // A scalar as a loose Qt value for the record's number conversions; nothing for arrays and
@@ -55,7 +57,7 @@ std::optional<QVariant> loose_value(const ordered_json& value) {
         case ordered_json::value_t::number_float:
             return value.get<double>();
         case ordered_json::value_t::string:
-            return from_utf8(value.get<std::string>());
+            return text_util::from_utf8(value.get<std::string>());
         default:
             return std::nullopt;
     }
@@ -91,7 +93,7 @@ template <typename Value>
 bool convert_field(const ordered_json& value, Value& field) {
     if constexpr (std::is_same_v<Value, QString>) {
         if (!value.is_string()) return false;
-        field = from_utf8(value.get<std::string>());
+        field = text_util::from_utf8(value.get<std::string>());
     } else if constexpr (std::is_same_v<Value, bool>) {
         field = truth_of(value);
     } else {
@@ -104,7 +106,8 @@ bool convert_field(const ordered_json& value, Value& field) {
 
 // A note of the file as the user can find it there: its number and its first words.
 QString note_label(std::size_t number, const QString& content) {
-    const QString words = shortened(markup::text_without_markup(content).simplified(), 40);
+    const QString words =
+        text_util::shortened(markup::text_without_markup(content).simplified(), 40);
     if (words.isEmpty()) return QStringLiteral("№%1").arg(number);
     return QStringLiteral("№%1 («%2»)").arg(number).arg(words);
 }
@@ -120,9 +123,9 @@ void check_header(const ordered_json* format, const ordered_json* version) {
     if (!format || !format->is_string() || format->get<std::string>() != EXPORT_FORMAT)
         throw TransferError(NOT_AN_EXPORT);
     if (version && !is_accepted_version(*version))
-        throw TransferError(NEWER_VERSION.arg(shortened(version->is_string()
-                                                            ? from_utf8(version->get<std::string>())
-                                                            : json_literal(*version))));
+        throw TransferError(NEWER_VERSION.arg(text_util::shortened(
+            version->is_string() ? text_util::from_utf8(version->get<std::string>())
+                                 : json_literal(*version))));
 }
 
 }  // namespace
@@ -158,6 +161,6 @@ void check_note_content(std::size_t number, const QString& content) {
             NOTE_TOO_COMPLEX.arg(note_label(number, content), markup::describe(*excess)));
     const QStringList outside = document.outside_references();
     if (!outside.isEmpty())
-        throw TransferError(NOTE_REFERS_OUTSIDE.arg(note_label(number, content),
-                                                    quoted(shortened(outside.first()))));
+        throw TransferError(NOTE_REFERS_OUTSIDE.arg(
+            note_label(number, content), text_util::quoted(text_util::shortened(outside.first()))));
 }
