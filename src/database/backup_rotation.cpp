@@ -62,14 +62,14 @@ QString BackupRotation::staging_path() const {
 }
 
 bool BackupRotation::due() const {
-    const std::optional<QDateTime> newest = newest_time();
+    const std::optional<QDateTime> newest = _newest_time();
     return !newest || newest->secsTo(QDateTime::currentDateTime()) >= INTERVAL_HOURS * 3600;
 }
 
 void BackupRotation::take(SQLite::Database& source) {
     try {
-        write_staging_copy(source);
-        _newest_slot = rotate();
+        _write_staging_copy(source);
+        _newest_slot = _rotate();
         std::filesystem::rename(text_util::to_fs_path(staging_path()),
                                 text_util::to_fs_path(path(_newest_slot)));
     } catch (const std::exception& error) {
@@ -84,7 +84,7 @@ void BackupRotation::take(SQLite::Database& source) {
 
 // The newest copy is generation 1 unless that slot is passed over: the latest time of all of
 // them tells how old the newest copy is.
-std::optional<QDateTime> BackupRotation::newest_time() const {
+std::optional<QDateTime> BackupRotation::_newest_time() const {
     std::optional<QDateTime> newest;
     for (int generation = 1; generation <= GENERATIONS; ++generation) {
         const QFileInfo copy(path(generation));
@@ -94,7 +94,7 @@ std::optional<QDateTime> BackupRotation::newest_time() const {
     return newest;
 }
 
-void BackupRotation::write_staging_copy(SQLite::Database& source) {
+void BackupRotation::_write_staging_copy(SQLite::Database& source) {
     // A leftover of an earlier failed copy may be no database at all; start afresh.
     std::filesystem::remove(text_util::to_fs_path(staging_path()));
     std::string verdict;
@@ -110,7 +110,7 @@ void BackupRotation::write_staging_copy(SQLite::Database& source) {
 }
 
 // Earlier versions kept one copy as <file>.bak, with the one before as <file>.bak.old.
-void BackupRotation::remove_legacy_backups() {
+void BackupRotation::_remove_legacy_backups() {
     const QString legacy_backup = _database_path + QLatin1String(SUFFIX);
     for (const QString& legacy : {legacy_backup, legacy_backup + QStringLiteral(".old")}) {
         if (!file_exists(legacy)) continue;
@@ -122,8 +122,8 @@ void BackupRotation::remove_legacy_backups() {
     }
 }
 
-int BackupRotation::rotate() {
-    remove_legacy_backups();
+int BackupRotation::_rotate() {
+    _remove_legacy_backups();
     // A slot whose content cannot be moved away (a folder, a file open in another program, one
     // the system keeps unchanged) is passed over: it keeps what it holds, and the generations
     // move around it, so one stuck slot costs one generation and never stops the backups.
@@ -134,9 +134,9 @@ int BackupRotation::rotate() {
         if (!held.exists()) {
             usable.push_back(generation);
         } else if (!held.isFile()) {
-            pass_over(generation, QStringLiteral("это не файл"));
+            _pass_over(generation, QStringLiteral("это не файл"));
         } else if (!can_be_moved(slot)) {
-            pass_over(generation, QStringLiteral("её нельзя заменить"));
+            _pass_over(generation, QStringLiteral("её нельзя заменить"));
         } else {
             usable.push_back(generation);
         }
@@ -154,7 +154,7 @@ int BackupRotation::rotate() {
     return usable.front();
 }
 
-void BackupRotation::pass_over(int generation, const QString& reason) {
+void BackupRotation::_pass_over(int generation, const QString& reason) {
     logger->warn("Backup slot {} is passed over: it cannot be replaced", path(generation));
     _problem = QStringLiteral("Резервная копия %1 не обновляется: %2. Копий хранится меньше.")
                    .arg(QDir::toNativeSeparators(path(generation)), reason);

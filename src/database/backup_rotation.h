@@ -35,12 +35,12 @@ public:
     const QString& problem() const { return _problem; }
 
 private:
-    std::optional<QDateTime> newest_time() const;
-    void write_staging_copy(SQLite::Database& source);
-    void remove_legacy_backups();
+    std::optional<QDateTime> _newest_time() const;
+    void _write_staging_copy(SQLite::Database& source);
+    void _remove_legacy_backups();
     // Moves the generations one usable slot on; returns the slot for the new copy.
-    int rotate();
-    void pass_over(int generation, const QString& reason);
+    int _rotate();
+    void _pass_over(int generation, const QString& reason);
 
     QString _database_path;
     QString _problem;

@@ -19,12 +19,12 @@ public:
 
     // Each returns whether the value is complete.
     bool scalar(ordered_json&& value) {
-        if (skipped()) return false;
+        if (_skipped()) return false;
         if (_open.empty()) {
             _value = std::move(value);
             return true;
         }
-        put(std::move(value));
+        _put(std::move(value));
         return false;
     }
     void key(std::string& name) {
@@ -40,7 +40,7 @@ public:
             _value = std::move(container);
             _open.push_back(&_value);
         } else {
-            _open.push_back(&put(std::move(container)));
+            _open.push_back(&_put(std::move(container)));
         }
     }
     bool end() {
@@ -55,13 +55,13 @@ public:
 
 private:
     // Whether a scalar belongs to a member that is not kept.
-    bool skipped() {
+    bool _skipped() {
         const bool skip = _skipped_depth > 0 || _skip_next;
         _skip_next = false;
         return skip;
     }
 
-    ordered_json& put(ordered_json&& value) {
+    ordered_json& _put(ordered_json&& value) {
         ordered_json& container = *_open.back();
         if (container.is_array()) {
             container.push_back(std::move(value));
