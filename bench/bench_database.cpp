@@ -93,7 +93,7 @@ void get_all_notes(benchmark::State& state) {
 
 void get_all_notes_through_variant_maps(benchmark::State& state) {
     FilledDatabase filled(static_cast<int>(state.range(0)));
-    SQLite::Database connection(to_utf8(filled.database.path()), SQLite::OPEN_READONLY);
+    SQLite::Database connection(text_util::to_utf8(filled.database.path()), SQLite::OPEN_READONLY);
     for (auto _ : state) benchmark::DoNotOptimize(notes_through_variant_maps(connection));
 }
 

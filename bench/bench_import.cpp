@@ -17,7 +17,7 @@
 
 #include "app/note_manager.h"
 #include "database/database.h"
-#include "services/transfer.h"
+#include "services/import_reader.h"
 
 namespace {
 
@@ -49,8 +49,16 @@ const QByteArray& document_of(int kind) {
     return kind == 0 ? many_notes : wide_note;
 }
 
+// The whole document parsed into one value, then every note converted and checked (the checks
+// of the members around the notes cost nothing beside them).
 std::vector<ImportedNote> old_path(const QByteArray& data) {
-    return parse_export(nlohmann::ordered_json::parse(data.toStdString()));
+    const nlohmann::ordered_json document = nlohmann::ordered_json::parse(data.toStdString());
+    std::vector<ImportedNote> records;
+    for (const nlohmann::ordered_json& element : document.at("notes")) {
+        records.push_back(note_from_dict(element));
+        check_note_content(records.size(), records.back().note.content);
+    }
+    return records;
 }
 
 long status_kilobytes(const char* field) {

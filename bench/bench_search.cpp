@@ -61,12 +61,12 @@ public:
     NotesFixture() {
         const QString path = _folder.filePath(QStringLiteral("notes.db"));
         Database(path).close();  // creates the table
-        SQLite::Database connection(to_utf8(path), SQLite::OPEN_READWRITE);
+        SQLite::Database connection(text_util::to_utf8(path), SQLite::OPEN_READWRITE);
         SQLite::Transaction transaction(connection);
         SQLite::Statement insert(connection, "INSERT INTO notes (content) VALUES (?)");
         std::mt19937 random(20240601);
         for (int number = 1; number <= NOTE_COUNT; ++number) {
-            insert.bind(1, to_utf8(note_html(number, random)));
+            insert.bind(1, text_util::to_utf8(note_html(number, random)));
             insert.exec();
             insert.reset();
         }
@@ -89,7 +89,7 @@ Database& stored_notes() {
 void read_and_convert_every_note(benchmark::State& state, const QString& query) {
     Database& database = stored_notes();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(match_notes(database.get_all_notes(), query));
+        benchmark::DoNotOptimize(search::match_notes(database.get_all_notes(), query));
     }
 }
 
@@ -127,13 +127,13 @@ void window_keystroke_item_per_result(benchmark::State& state, const QString& qu
     shown.type(query);
     QListWidget* list = shown.window.results;
     for (auto _ : state) {
-        const QList<SearchResult> records = find_matches(texts.texts(), query);
+        const QList<SearchResult> records = search::find_matches(texts.texts(), query);
         list->clear();
         for (const SearchResult& record : records) {
             auto* item = new QListWidgetItem(QStringLiteral("Заметка %1 — совпадений: %2\n%3")
                                                  .arg(record.id)
                                                  .arg(record.count)
-                                                 .arg(snippet(record.text, record.spans)),
+                                                 .arg(search::snippet(record.text, record.spans)),
                                              list);
             item->setData(Qt::UserRole, record.id);
         }
@@ -182,7 +182,7 @@ void keystroke_after_a_move(benchmark::State& state) {
 // A commit of another connection (the sqlite3 tool, another process): every row is read again,
 // as every write of the program itself was before; texts of unchanged contents are kept.
 void keystroke_after_another_connections_write(benchmark::State& state) {
-    SQLite::Database other(to_utf8(stored_notes().path()), SQLite::OPEN_READWRITE);
+    SQLite::Database other(text_util::to_utf8(stored_notes().path()), SQLite::OPEN_READWRITE);
     keystroke_after(state, [&](int round) {
         SQLite::Statement update(other, "UPDATE notes SET x = ? WHERE id = 1");
         update.bind(1, round % 500);

@@ -8,7 +8,7 @@
 #include <exception>
 #include <typeinfo>
 
-#include "services/transfer.h"
+#include "services/import_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));

@@ -131,7 +131,7 @@ std::shared_ptr<spdlog::sinks::dist_sink_mt> root_sink() {
 
 void attach_file_handler(spdlog::sinks::dist_sink_mt& root) {
     try {
-        const std::filesystem::path folder = to_fs_path(logs_dir());
+        const std::filesystem::path folder = text_util::to_fs_path(logs_dir());
         std::filesystem::create_directories(folder);
         auto sink =
             std::make_shared<RotatingFileSink>(folder / LOG_FILE_NAME, MAX_LOG_BYTES, BACKUP_COUNT);

@@ -10,6 +10,7 @@
 #include "common/note_document.h"
 #include "common/text.h"
 #include "logging_config.h"
+#include "platform/product_name.h"
 #include "platform/termination_signals.h"
 #include "widgets/app_icon.h"
 #include "widgets/dialogs.h"
@@ -180,8 +181,8 @@ QMenu* App::_build_tray_menu() {
 }
 
 void App::_run_command(const QString& name, const std::function<void()>& command) {
-    if (run_logged(*logger, "Command failed: " + to_utf8(name), command)) return;
-    dialogs::warn(nullptr, QStringLiteral("Pinvora"),
+    if (run_logged(*logger, "Command failed: " + text_util::to_utf8(name), command)) return;
+    dialogs::warn(nullptr, QStringLiteral(PINVORA_NAME),
                   QStringLiteral("Не удалось выполнить команду.\n"
                                  "Подробности — в журнале logs/pinvora.log."));
 }
@@ -232,7 +233,7 @@ void App::_toggle_all_notes_visibility() {
 void App::_notify(const QString& title, const QString& message) {
     logger->info("{}: {}", title, QString(message).replace(u'\n', u' '));
     if (tray && QSystemTrayIcon::isSystemTrayAvailable()) {
-        show_tray_message(*tray, QStringLiteral("Pinvora — ") + title, message,
+        show_tray_message(*tray, QStringLiteral(PINVORA_NAME " — ") + title, message,
                           QSystemTrayIcon::Information, 5000);
         return;
     }
@@ -242,11 +243,11 @@ void App::_notify(const QString& title, const QString& message) {
 void App::_warn(const QString& message) {
     logger->warn("{}", QString(message).replace(u'\n', u' '));
     if (tray && QSystemTrayIcon::isSystemTrayAvailable()) {
-        show_tray_message(*tray, QStringLiteral("Pinvora"), message, QSystemTrayIcon::Warning,
+        show_tray_message(*tray, QStringLiteral(PINVORA_NAME), message, QSystemTrayIcon::Warning,
                           10000);
         return;
     }
-    dialogs::warn(nullptr, QStringLiteral("Pinvora"), message);
+    dialogs::warn(nullptr, QStringLiteral(PINVORA_NAME), message);
 }
 
 int App::_save_all() {

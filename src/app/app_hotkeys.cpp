@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "logging_config.h"
+#include "platform/product_name.h"
 #include "widgets/tray_message.h"
 
 namespace {
@@ -76,7 +77,7 @@ void App::_warn_failed_hotkeys() {
 
 void App::_show_hotkey_warning(const QString& text) {
     if (!tray || !QSystemTrayIcon::isSystemTrayAvailable()) return;
-    show_tray_message(*tray, QStringLiteral("Pinvora"), text, QSystemTrayIcon::Warning, 6000);
+    show_tray_message(*tray, QStringLiteral(PINVORA_NAME), text, QSystemTrayIcon::Warning, 6000);
 }
 
 void App::_refresh_hotkey_labels() {

@@ -3,9 +3,15 @@
 
 #include "app/app.h"
 #include "common/text.h"
+#include "common/text_file.h"
 #include "database/failure_text.h"
 #include "logging_config.h"
-#include "services/transfer.h"
+#include "platform/product_name.h"
+#include "services/database_copy.h"
+#include "services/export_document.h"
+#include "services/export_format.h"
+#include "services/export_page.h"
+#include "services/import_reader.h"
 #include "widgets/dialogs.h"
 
 namespace {
@@ -14,13 +20,14 @@ const ModuleLogger logger{"app.app"};
 const QString EXPORT_TITLE = QStringLiteral("Экспорт заметок");
 const QString IMPORT_TITLE = QStringLiteral("Импорт заметок");
 const QString BACKUP_TITLE = QStringLiteral("Копия базы данных");
-const QString NOTES_FILTERS = QStringLiteral("Файл заметок Pinvora (*.json);;Все файлы (*)");
+const QString NOTES_FILTERS =
+    QStringLiteral("Файл заметок " PINVORA_NAME " (*.json);;Все файлы (*)");
 }  // namespace
 
 std::optional<std::vector<Note>> App::_notes_or_warn() {
     std::vector<Note> notes = database.get_all_notes();
     if (!notes.empty()) return notes;
-    dialogs::inform(nullptr, QStringLiteral("Pinvora"),
+    dialogs::inform(nullptr, QStringLiteral(PINVORA_NAME),
                     QStringLiteral("Заметок нет — выгружать нечего."));
     return std::nullopt;
 }
@@ -113,7 +120,7 @@ std::optional<std::vector<ImportedNote>> App::_read_import_file(const QString& p
         logger->info("Import cancelled: {}", path);
     } catch (const TransferError& error) {
         logger->warn("Import rejected: {}", error.what());
-        dialogs::warn(nullptr, IMPORT_TITLE, from_utf8(error.what()));
+        dialogs::warn(nullptr, IMPORT_TITLE, text_util::from_utf8(error.what()));
     }
     return std::nullopt;
 }

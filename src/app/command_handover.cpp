@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "logging_config.h"
+#include "platform/product_name.h"
 
 namespace {
 
@@ -23,15 +24,15 @@ int hand_over_command(platform::Command command) {
         }
         if (delivery == platform::Delivery::refused) {
             logger->error("The running copy refused the command {}", word);
-            tell_on_terminal(QStringLiteral("Работающая программа Pinvora не приняла команду."),
-                             true);
+            tell_on_terminal(
+                QStringLiteral("Работающая программа " PINVORA_NAME " не приняла команду."), true);
             return 1;
         }
         if (std::chrono::steady_clock::now() >= deadline) break;
         std::this_thread::sleep_for(RETRY_PAUSE);
     }
     logger->error("No running copy took the command {}", word);
-    tell_on_terminal(QStringLiteral("Pinvora запущена, но не отвечает: команда не передана."),
+    tell_on_terminal(QStringLiteral(PINVORA_NAME " запущена, но не отвечает: команда не передана."),
                      true);
     return 1;
 }

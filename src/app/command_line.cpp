@@ -4,6 +4,7 @@
 
 #include "common/text.h"
 #include "platform/console.h"
+#include "platform/product_name.h"
 #include "widgets/dialogs.h"
 
 namespace {
@@ -51,7 +52,8 @@ CommandLine parse_command_line(const QStringList& arguments) {
 QString command_line_help(const QString& program) {
     QString help = QStringLiteral(
                        "Использование: %1 [команда]\n\n"
-                       "Без команды запускает Pinvora; если программа уже работает, новый запуск "
+                       "Без команды запускает " PINVORA_NAME
+                       "; если программа уже работает, новый запуск "
                        "ничего не делает.\n"
                        "Команду выполняет уже работающая программа, а если она не запущена, "
                        "программа запускается и выполняет команду.\n"
@@ -67,13 +69,13 @@ QString command_line_help(const QString& program) {
 void tell_on_terminal(const QString& text, bool is_error) {
     if (!platform::has_standard_error()) {
         if (is_error) {
-            dialogs::warn(nullptr, QStringLiteral("Pinvora"), text);
+            dialogs::warn(nullptr, QStringLiteral(PINVORA_NAME), text);
         } else {
-            dialogs::inform(nullptr, QStringLiteral("Pinvora"), text);
+            dialogs::inform(nullptr, QStringLiteral(PINVORA_NAME), text);
         }
         return;
     }
-    const std::string bytes = to_utf8(text.endsWith(u'\n') ? text : text + u'\n');
+    const std::string bytes = text_util::to_utf8(text.endsWith(u'\n') ? text : text + u'\n');
     std::FILE* stream = is_error ? stderr : stdout;
     std::fwrite(bytes.data(), 1, bytes.size(), stream);
     std::fflush(stream);

@@ -9,6 +9,7 @@
 
 #include "database/database.h"
 #include "logging_config.h"
+#include "platform/product_name.h"
 #include "services/placement.h"
 #include "services/settings.h"
 #include "services/store_watch.h"
@@ -37,7 +38,7 @@ QString plural_notes(qint64 count) {
 }
 
 QString notes_count_label(qint64 count) {
-    return QStringLiteral("Pinvora — %1 %2").arg(count).arg(plural_notes(count));
+    return QStringLiteral(PINVORA_NAME " — %1 %2").arg(count).arg(plural_notes(count));
 }
 
 bool NoteWindows::contains(qint64 id) const {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "models/note.h"
+#include "services/import_record.h"
 #include "services/save_status.h"
-#include "services/transfer.h"
 
 class Database;
 class QScreen;

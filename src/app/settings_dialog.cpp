@@ -295,11 +295,11 @@ void SettingsDialog::_restore_defaults() {
 
 std::optional<QMap<QString, QString>> SettingsDialog::_validated_hotkeys() {
     // Compared in canonical form, so two spellings of one combination count as a duplicate.
-    std::vector<std::pair<QString, QString>> normalized;
+    std::vector<std::pair<QString, QString>> normalised;
     for (const auto& [action, edit] : _edits) {
         const QString text = edit->shortcut();
         try {
-            normalized.emplace_back(action, text.isEmpty() ? QString() : normalize_shortcut(text));
+            normalised.emplace_back(action, text.isEmpty() ? QString() : normalise_shortcut(text));
         } catch (const HotkeyError& error) {
             dialogs::warn(this, BOX_TITLE, error.message());
             edit->setFocus();
@@ -307,14 +307,14 @@ std::optional<QMap<QString, QString>> SettingsDialog::_validated_hotkeys() {
         }
     }
     QMap<QString, QString> values;
-    for (std::size_t later = 0; later < normalized.size(); ++later) {
-        const auto& [action, shortcut] = normalized[later];
+    for (std::size_t later = 0; later < normalised.size(); ++later) {
+        const auto& [action, shortcut] = normalised[later];
         values.insert(action, shortcut);
         if (shortcut.isEmpty()) continue;
         const auto earlier =
-            std::find_if(normalized.begin(), normalized.begin() + later,
+            std::find_if(normalised.begin(), normalised.begin() + later,
                          [&](const auto& entry) { return entry.second == shortcut; });
-        if (earlier == normalized.begin() + later) continue;
+        if (earlier == normalised.begin() + later) continue;
         dialogs::warn(this, BOX_TITLE,
                       QStringLiteral("Комбинация %1 назначена дважды: «%2» и «%3».")
                           .arg(shortcut, display_name(earlier->first), display_name(action)));

@@ -13,6 +13,7 @@
 #include "database/database.h"
 #include "logging_config.h"
 #include "platform/app_identity.h"
+#include "platform/product_name.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 #include "widgets/app_icon.h"
@@ -50,7 +51,7 @@ void show_start_failure(const QString& text) {
             if (QWidget* box = QApplication::activeModalWidget()) box->close();
         });
     }
-    dialogs::critical(nullptr, QStringLiteral("Pinvora"), text);
+    dialogs::critical(nullptr, QStringLiteral(PINVORA_NAME), text);
 }
 
 }  // namespace
@@ -62,8 +63,9 @@ std::unique_ptr<InstanceGuard> make_instance_guard() {
 std::unique_ptr<platform::FileLock> lock_data_folder() {
     const QString path = default_db_path() + QStringLiteral(".lock");
     std::error_code ignored;  // a folder that cannot be made fails the database's opening
-    std::filesystem::create_directories(to_fs_path(QFileInfo(path).absolutePath()), ignored);
-    auto lock = std::make_unique<platform::FileLock>(to_fs_path(path));
+    std::filesystem::create_directories(text_util::to_fs_path(QFileInfo(path).absolutePath()),
+                                        ignored);
+    auto lock = std::make_unique<platform::FileLock>(text_util::to_fs_path(path));
     if (lock->state() == platform::FileLock::State::unavailable) {
         logger->warn("Cannot lock the data folder: {}", path);
     }
@@ -83,27 +85,28 @@ int run_application(QApplication& app, const StartupSeams& seams,
     GuardRelease release{*guard};
     if (guard->is_running()) {
         if (command) return hand_over_command(*command);
-        logger->info("Pinvora already running — second instance exits");
+        logger->info(PINVORA_NAME " already running — second instance exits");
         return 0;
     }
     if (command == platform::Command::quit) {
-        logger->info("Pinvora is not running — nothing to quit");
+        logger->info(PINVORA_NAME " is not running — nothing to quit");
         return 0;
     }
     const std::unique_ptr<platform::FileLock> data_lock = lock_data_folder();
     if (data_lock->state() == platform::FileLock::State::held_elsewhere) {
-        logger->info("Pinvora already runs on this data folder — second instance exits");
+        logger->info(PINVORA_NAME " already runs on this data folder — second instance exits");
         if (!command) return 0;
         // The copy of another session cannot be reached from this one.
-        tell_on_terminal(QStringLiteral("Pinvora уже работает с этими заметками в другом сеансе: "
+        tell_on_terminal(
+            QStringLiteral(PINVORA_NAME " уже работает с этими заметками в другом сеансе: "
                                         "команда не передана."),
-                         true);
+            true);
         return 1;
     }
     run_logged(*logger, "Failed to set AppUserModelID", [] { platform::set_app_user_model_id(); });
     load_app_icon();
-    QCoreApplication::setApplicationName(QStringLiteral("Pinvora"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Pinvora"));
+    QCoreApplication::setApplicationName(QStringLiteral(PINVORA_NAME));
+    QCoreApplication::setOrganizationName(QStringLiteral(PINVORA_NAME));
     QApplication::setQuitOnLastWindowClosed(false);
 
     std::unique_ptr<App> controller;

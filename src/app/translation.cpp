@@ -38,7 +38,7 @@ QTranslator* install_translator(QCoreApplication& app) {
         return translator.release();
     }
     QStringList quoted_folders;
-    for (const QString& folder : translation_dirs()) quoted_folders << quoted(folder);
+    for (const QString& folder : translation_dirs()) quoted_folders << text_util::quoted(folder);
     logger->info("Qt translation not found in [{}]", quoted_folders.join(QStringLiteral(", ")));
     return nullptr;
 }

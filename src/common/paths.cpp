@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "platform/product_name.h"
+
 QString data_dir() {
-    return QDir::homePath() + QStringLiteral("/AppData/Local/Pinvora");
+    return QDir::homePath() + QStringLiteral("/AppData/Local/" PINVORA_NAME);
 }

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+namespace text_util {
+
 // The one crossing between Qt text and the UTF-8 edges (SQLite, JSON, logging).
 inline std::string to_utf8(const QString& text) {
     return text.toStdString();
@@ -37,3 +39,5 @@ inline QString shortened(const QString& text, qsizetype limit = QUOTE_LIMIT) {
                    : 1;
     return end == text.size() ? text : text.left(end) + u'…';
 }
+
+}  // namespace text_util

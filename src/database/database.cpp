@@ -1,10 +1,8 @@
 #include "database/database.h"
 
-#include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -16,7 +14,6 @@
 
 #include "common/paths.h"
 #include "common/text.h"
-#include "database/failure_text.h"
 #include "logging_config.h"
 #include "platform/file_identity.h"
 
@@ -34,12 +31,12 @@ constexpr const char* sql_type() {
 template <typename Value>
 std::string sql_literal(const Value& value) {
     if constexpr (std::is_same_v<Value, QString>) {
-        std::string quoted = to_utf8(value);
+        std::string quoted = text_util::to_utf8(value);
         quoted.insert(quoted.begin(), '\'');
         quoted.push_back('\'');
         return quoted;
     } else if constexpr (std::is_same_v<Value, double>) {
-        return to_utf8(QString::number(value, 'f', 1));
+        return text_util::to_utf8(QString::number(value, 'f', 1));
     } else if constexpr (std::is_same_v<Value, bool>) {
         return value ? "1" : "0";
     } else {
@@ -101,7 +98,7 @@ int bind_fields(SQLite::Statement& statement, const Note& note) {
             if (value.isNull()) {
                 statement.bind(index);
             } else {
-                statement.bind(index, to_utf8(value));
+                statement.bind(index, text_util::to_utf8(value));
             }
         } else if constexpr (std::is_same_v<Value, bool>) {
             statement.bind(index, value ? 1 : 0);
@@ -228,20 +225,6 @@ std::vector<Note> read_notes(SQLite::Database& connection) {
     return notes;
 }
 
-bool file_exists(const QString& path) {
-    return QFileInfo::exists(path);
-}
-
-// Copies the whole of `source` into `destination`. The engine reports a busy or locked
-// database by a result code instead of an error: a copy that did not reach the end fails.
-void copy_database(SQLite::Database& destination, SQLite::Database& source) {
-    SQLite::Backup backup(destination, source);
-    const int result = backup.executeStep();
-    if (result != SQLITE_DONE) {
-        throw SQLite::Exception("database copy did not complete", result);
-    }
-}
-
 }  // namespace
 
 const QString& default_db_path() {
@@ -249,18 +232,19 @@ const QString& default_db_path() {
     return path;
 }
 
-Database::Database(const QString& path) : _path(path) {
+Database::Database(const QString& path) : _path(path), _backups(path) {
     const QString folder = QFileInfo(_path).absolutePath();
     try {
-        std::filesystem::create_directories(to_fs_path(folder));
+        std::filesystem::create_directories(text_util::to_fs_path(folder));
     } catch (const std::exception& error) {
         logger->error("Failed to create database directory: {}", error.what());
         throw;
     }
     try {
         _connection = std::make_unique<SQLite::Database>(
-            to_utf8(_path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX);
-        check_writable();
+            text_util::to_utf8(_path),
+            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX);
+        _check_writable();
         _connection->exec("PRAGMA journal_mode=WAL");
         _connection->exec("PRAGMA synchronous=NORMAL");
     } catch (const std::exception& error) {
@@ -269,12 +253,12 @@ Database::Database(const QString& path) : _path(path) {
         throw;
     }
     try {
-        initialise_table();
-        check_integrity();
+        _initialise_table();
+        _check_integrity();
     } catch (...) {
         // A table that cannot be read may be a damaged file: no backup rotation here, so
         // no good generation is pushed out by a copy of it.
-        release_connection();
+        _release_connection();
         throw;
     }
     _maybe_backup();
@@ -282,39 +266,41 @@ Database::Database(const QString& path) : _path(path) {
 
 // The engine opens a file it may not write read-only, without a word; every save would then fail
 // and the whole session be lost. Such a file is refused like any other that cannot be used.
-void Database::check_writable() {
+void Database::_check_writable() {
     if (sqlite3_db_readonly(_connection->getHandle(), "main") != 1) return;
-    throw SQLite::Exception("the database file is read-only: " + to_utf8(_path), SQLITE_READONLY);
+    throw SQLite::Exception("the database file is read-only: " + text_util::to_utf8(_path),
+                            SQLITE_READONLY);
 }
 
 // Damage inside the file's pages leaves the header readable, so opening alone does not find it;
 // the start stops here, before any backup could push a good generation out with a copy of it.
-void Database::check_integrity() {
+void Database::_check_integrity() {
     std::lock_guard guard(_lock);
-    const std::string verdict = open_connection().execAndGet("PRAGMA quick_check").getString();
+    const std::string verdict = _open_connection().execAndGet("PRAGMA quick_check").getString();
     if (verdict == "ok") return;
     logger->error("Database failed its integrity check: {}", verdict);
     throw SQLite::Exception("the database file is damaged: " + verdict, SQLITE_CORRUPT);
 }
 
 Database::~Database() {
-    release_connection();
+    _release_connection();
 }
 
-SQLite::Database& Database::open_connection() {
+SQLite::Database& Database::_open_connection() {
     if (!_connection) {
-        throw DatabaseClosedError("Database connection is closed (path=" + to_utf8(_path) + ")");
+        throw DatabaseClosedError(
+            "Database connection is closed (path=" + text_util::to_utf8(_path) + ")");
     }
     return *_connection;
 }
 
-void Database::initialise_table() {
+void Database::_initialise_table() {
     std::lock_guard guard(_lock);
-    SQLite::Database& connection = open_connection();
+    SQLite::Database& connection = _open_connection();
     connection.exec(schema_statement());
     QStringList present;
     SQLite::Statement info(connection, "PRAGMA table_info(notes)");
-    while (info.executeStep()) present << from_utf8(info.getColumn(1).getString());
+    while (info.executeStep()) present << text_util::from_utf8(info.getColumn(1).getString());
     for (const char* column : MIGRATION_ORDER) {
         if (present.contains(QString::fromLatin1(column))) continue;
         logger->info("Migrating database: adding column '{}'", column);
@@ -324,7 +310,7 @@ void Database::initialise_table() {
 
 qint64 Database::create_note(const Note& note) {
     std::lock_guard guard(_lock);
-    SQLite::Database& connection = open_connection();
+    SQLite::Database& connection = _open_connection();
     try {
         SQLite::Statement insert(connection, insert_statement());
         bind_fields(insert, note);
@@ -341,7 +327,7 @@ qint64 Database::create_note(const Note& note) {
 std::vector<qint64> Database::create_notes(
     const std::vector<Note>& notes, const std::function<void(const std::exception&)>& refused) {
     std::lock_guard guard(_lock);
-    SQLite::Database& connection = open_connection();
+    SQLite::Database& connection = _open_connection();
     std::vector<qint64> ids;
     ids.reserve(notes.size());
     try {
@@ -374,7 +360,7 @@ std::vector<qint64> Database::create_notes(
 void Database::save_note(const Note& note) {
     const qint64 id = note.id.value_or(-1);
     std::lock_guard guard(_lock);
-    SQLite::Database& connection = open_connection();
+    SQLite::Database& connection = _open_connection();
     try {
         // Prepared once per connection: typing saves often, and the text of the statement never
         // changes. Reset after each use, so no finished statement holds the engine's locks.
@@ -405,7 +391,7 @@ void Database::save_note(const Note& note) {
 
 std::optional<Note> Database::get_note(qint64 id) {
     std::lock_guard guard(_lock);
-    SQLite::Database& connection = open_connection();
+    SQLite::Database& connection = _open_connection();
     try {
         SQLite::Statement query(connection, "SELECT * FROM notes WHERE id = ?");
         query.bind(1, static_cast<int64_t>(id));
@@ -419,7 +405,7 @@ std::optional<Note> Database::get_note(qint64 id) {
 
 std::vector<Note> Database::get_all_notes() {
     std::lock_guard guard(_lock);
-    SQLite::Database& connection = open_connection();
+    SQLite::Database& connection = _open_connection();
     try {
         return read_notes(connection);
     } catch (const SQLite::Exception& error) {
@@ -429,13 +415,13 @@ std::vector<Note> Database::get_all_notes() {
 }
 
 std::vector<Note> read_all_notes(const QString& path) {
-    SQLite::Database connection(to_utf8(path), SQLite::OPEN_READONLY);
+    SQLite::Database connection(text_util::to_utf8(path), SQLite::OPEN_READONLY);
     return read_notes(connection);
 }
 
 void Database::delete_note(qint64 id) {
     std::lock_guard guard(_lock);
-    SQLite::Database& connection = open_connection();
+    SQLite::Database& connection = _open_connection();
     try {
         SQLite::Statement remove(connection, "DELETE FROM notes WHERE id = ?");
         remove.bind(1, static_cast<int64_t>(id));
@@ -468,12 +454,12 @@ qint64 Database::data_version() {
 }
 
 qint64 Database::_data_version_locked() {
-    return open_connection().execAndGet("PRAGMA data_version").getInt64();
+    return _open_connection().execAndGet("PRAGMA data_version").getInt64();
 }
 
 void Database::backup_to(SQLite::Database& destination) {
     std::lock_guard guard(_lock);
-    copy_database(destination, open_connection());
+    copy_database(destination, _open_connection());
 }
 
 void Database::close() {
@@ -486,10 +472,10 @@ void Database::close() {
     } catch (const std::exception& error) {
         log_exception(*logger, "Final backup before close failed (non-fatal)", error);
     }
-    release_connection();
+    _release_connection();
 }
 
-void Database::release_connection() {
+void Database::_release_connection() {
     std::unique_ptr<SQLite::Database> connection;
     {
         std::lock_guard guard(_lock);
@@ -504,149 +490,17 @@ void Database::release_connection() {
     }
 }
 
-QString Database::backup_path(int generation) const {
-    return QStringLiteral("%1%2.%3").arg(_path, QLatin1String(BACKUP_SUFFIX)).arg(generation);
-}
-
-QString Database::staging_path() const {
-    return backup_path(1) + QStringLiteral(".tmp");
-}
-
-QString Database::backup_problem() const {
-    return _backup_problem;
-}
-
 bool Database::owns_file(const QString& path) const {
-    const std::filesystem::path target = to_fs_path(path);
+    const std::filesystem::path target = text_util::to_fs_path(path);
     for (const QString& own :
          {_path, _path + QStringLiteral("-wal"), _path + QStringLiteral("-shm")}) {
-        if (platform::same_file(to_fs_path(own), target)) return true;
+        if (platform::same_file(text_util::to_fs_path(own), target)) return true;
     }
     return false;
 }
 
 void Database::_maybe_backup(bool force) {
-    try {
-        if (!file_exists(_path)) return;
-        if (!force) {
-            if (const std::optional<QDateTime> newest = _newest_backup_time()) {
-                const qint64 age = newest->secsTo(QDateTime::currentDateTime());
-                if (age < BACKUP_INTERVAL_HOURS * 3600) return;
-            }
-        }
-        take_backup();
-    } catch (const DatabaseClosedError&) {
-        throw;
-    } catch (const std::exception& error) {
-        log_exception(*logger, "Database backup failed (non-fatal)", error);
-        _backup_problem = QStringLiteral("Резервная копия базы заметок не создана: %1.")
-                              .arg(describe_storage_failure(error));
-        return;
-    }
-    logger->info("Database backup created: {} ({})", backup_path(_newest_slot),
-                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-}
-
-// The newest copy is generation 1 unless that slot is passed over: the latest time of all of
-// them tells how old the newest copy is.
-std::optional<QDateTime> Database::_newest_backup_time() const {
-    std::optional<QDateTime> newest;
-    for (int generation = 1; generation <= BACKUP_GENERATIONS; ++generation) {
-        const QFileInfo copy(backup_path(generation));
-        if (copy.isFile() && (!newest || copy.lastModified() > *newest))
-            newest = copy.lastModified();
-    }
-    return newest;
-}
-
-void Database::take_backup() {
+    if (!QFileInfo::exists(_path) || (!force && !_backups.due())) return;
     std::lock_guard guard(_lock);
-    // The copy is complete and checked in the staging file before any generation moves, so a
-    // copy that fails (a full disk, an unwritable folder, a damaged page) leaves every existing
-    // generation in place.
-    write_staging_copy();
-    _newest_slot = _rotate_backups();
-    std::filesystem::rename(to_fs_path(staging_path()), to_fs_path(backup_path(_newest_slot)));
-}
-
-void Database::write_staging_copy() {
-    SQLite::Database& source = open_connection();
-    // A leftover of an earlier failed copy may be no database at all; start afresh.
-    std::filesystem::remove(to_fs_path(staging_path()));
-    std::string verdict;
-    {
-        SQLite::Database staging(to_utf8(staging_path()),
-                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        copy_database(staging, source);
-        verdict = staging.execAndGet("PRAGMA quick_check").getString();
-    }
-    if (verdict == "ok") return;
-    std::filesystem::remove(to_fs_path(staging_path()));
-    throw SQLite::Exception("the backup copy is damaged: " + verdict, SQLITE_CORRUPT);
-}
-
-namespace {
-
-// Whether a backup file can be moved away: another program may hold it open (Windows refuses to
-// rename such a file) or the system may refuse every change to it. Tried by moving it aside and
-// back, which leaves it as it was.
-bool can_be_moved(const QString& path) {
-    const std::filesystem::path file = to_fs_path(path);
-    const std::filesystem::path aside = to_fs_path(path + QStringLiteral(".moving"));
-    std::error_code error;
-    std::filesystem::rename(file, aside, error);
-    if (error) return false;
-    std::filesystem::rename(aside, file, error);
-    if (error)
-        throw std::filesystem::filesystem_error("cannot put a backup back", aside, file, error);
-    return true;
-}
-
-}  // namespace
-
-int Database::_rotate_backups() {
-    const QString legacy_backup = _path + QLatin1String(BACKUP_SUFFIX);
-    for (const QString& legacy : {legacy_backup, legacy_backup + QStringLiteral(".old")}) {
-        if (!file_exists(legacy)) continue;
-        if (QFile::remove(legacy)) {
-            logger->info("Removed legacy backup {}", legacy);
-        } else {
-            logger->warn("Failed to remove legacy backup {}", legacy);
-        }
-    }
-    // A slot whose content cannot be moved away (a folder, a file open in another program, one
-    // the system keeps unchanged) is passed over: it keeps what it holds, and the generations
-    // move around it, so one stuck slot costs one generation and never stops the backups.
-    std::vector<int> usable;
-    for (int generation = 1; generation <= BACKUP_GENERATIONS; ++generation) {
-        const QString slot = backup_path(generation);
-        const QFileInfo held(slot);
-        if (!held.exists()) {
-            usable.push_back(generation);
-        } else if (!held.isFile()) {
-            pass_over_slot(generation, QStringLiteral("это не файл"));
-        } else if (!can_be_moved(slot)) {
-            pass_over_slot(generation, QStringLiteral("её нельзя заменить"));
-        } else {
-            usable.push_back(generation);
-        }
-    }
-    if (usable.empty()) throw std::runtime_error("no backup slot can take the new copy");
-    // The oldest generation makes room; then each moves one usable slot on.
-    if (file_exists(backup_path(usable.back()))) {
-        std::filesystem::remove(to_fs_path(backup_path(usable.back())));
-    }
-    for (std::size_t index = usable.size() - 1; index-- > 0;) {
-        if (!file_exists(backup_path(usable[index]))) continue;
-        std::filesystem::rename(to_fs_path(backup_path(usable[index])),
-                                to_fs_path(backup_path(usable[index + 1])));
-    }
-    return usable.front();
-}
-
-void Database::pass_over_slot(int generation, const QString& reason) {
-    logger->warn("Backup slot {} is passed over: it cannot be replaced", backup_path(generation));
-    _backup_problem =
-        QStringLiteral("Резервная копия %1 не обновляется: %2. Копий хранится меньше.")
-            .arg(QDir::toNativeSeparators(backup_path(generation)), reason);
+    _backups.take(_open_connection());
 }

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "database/backup_rotation.h"
 #include "database/change_log.h"
 #include "database/note_store.h"
 #include "models/note.h"
@@ -41,10 +42,6 @@ std::vector<Note> read_all_notes(const QString& path);
 // The only keeper of the notes: one SQLite file, one long-lived connection, one lock.
 class Database : public NoteStore {
 public:
-    static constexpr int BACKUP_INTERVAL_HOURS = 6;
-    static constexpr int BACKUP_GENERATIONS = 5;
-    static constexpr const char* BACKUP_SUFFIX = ".bak";
-
     // Opens (creating the folder and the file when needed), brings the table up to date and
     // takes the start-up backup when one is due. Throws the failing step's error.
     explicit Database(const QString& path = default_db_path());
@@ -85,31 +82,24 @@ public:
     qint64 data_version();
 
     // Backups beside the database file.
-    QString backup_path(int generation) const;
-    QString staging_path() const;
+    QString backup_path(int generation) const { return _backups.path(generation); }
+    QString staging_path() const { return _backups.staging_path(); }
     // Why the last automatic backup could not be taken, or a generation could not be replaced,
     // in words for the user; empty when backups are fine.
-    QString backup_problem() const;
+    QString backup_problem() const { return _backups.problem(); }
 
     // Whether `path` names the database file or the engine's log or shared-memory file beside it,
     // however it is spelled (links included): a file that must never be written over.
     bool owns_file(const QString& path) const;
 
 private:
-    friend class TestDatabase;
-
-    void initialise_table();
-    void check_writable();
-    void check_integrity();
+    void _initialise_table();
+    void _check_writable();
+    void _check_integrity();
+    // A copy of the whole database when one is due at start-up, or always with `force`.
     void _maybe_backup(bool force = false);
-    std::optional<QDateTime> _newest_backup_time() const;
-    // Moves the generations one usable slot on; returns the slot for the new copy.
-    int _rotate_backups();
-    void pass_over_slot(int generation, const QString& reason);
-    void take_backup();
-    void write_staging_copy();
-    void release_connection();
-    SQLite::Database& open_connection();
+    void _release_connection();
+    SQLite::Database& _open_connection();
     qint64 _data_version_locked();
 
     QString _path;
@@ -117,7 +107,5 @@ private:
     std::unique_ptr<SQLite::Database> _connection;
     std::unique_ptr<SQLite::Statement> _save_update;  // of _connection, made at the first save
     ChangeLog _changes;
-    QString _backup_problem;
-    // Where the newest copy went: generation 1 unless that slot is passed over.
-    int _newest_slot = 1;
+    BackupRotation _backups;
 };

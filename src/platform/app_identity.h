@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/product_name.h"
+
 namespace platform {
 
-inline constexpr const wchar_t* APP_USER_MODEL_ID = L"Pinvora.App";
+inline constexpr const wchar_t* APP_USER_MODEL_ID = L"" PINVORA_NAME ".App";
 
 // Sets the taskbar identity of the process; does nothing outside Windows.
 // Throws std::system_error when the system function cannot be reached.

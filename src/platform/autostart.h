@@ -2,10 +2,12 @@
 
 #include <filesystem>
 
+#include "platform/product_name.h"
+
 namespace platform {
 
 // The name under which the program starts at login.
-inline constexpr const char* AUTOSTART_NAME = "Pinvora";
+inline constexpr const char* AUTOSTART_NAME = PINVORA_NAME;
 
 // Makes the system start `program` at login, or stops it doing so. Windows: the value
 // AUTOSTART_NAME in the per-user Run key holds the program's path in quotes. Elsewhere: a desktop

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/product_name.h"
 #include "platform/single_instance.h"
 
 namespace platform {
@@ -30,7 +31,7 @@ public:
 };
 
 // Windows: the class of the hidden window that takes the commands; its title is the key.
-inline constexpr const wchar_t* COMMAND_WINDOW_CLASS = L"Pinvora.Command";
+inline constexpr const wchar_t* COMMAND_WINDOW_CLASS = L"" PINVORA_NAME ".Command";
 
 // Starts listening on the calling thread for starts of the same user: on Windows a hidden
 // window in the session, elsewhere a socket in the user's runtime folder. `on_command` runs on

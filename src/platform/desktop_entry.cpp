@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/product_name.h"
+
 namespace platform {
 
 namespace {
@@ -74,7 +76,8 @@ std::string desktop_exec_value(const std::string& program) {
 std::string autostart_desktop_entry(const std::string& program) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
-           "Name=Pinvora\n"
+           "Name=" PINVORA_NAME
+           "\n"
            "Exec=" +
            desktop_exec_value(program) +
            "\n"

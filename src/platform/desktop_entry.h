@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/product_name.h"
+
 namespace platform {
 
 // Starting the program at login on desktops that follow the freedesktop autostart rules: a
 // desktop entry in the user's autostart folder. Plain text work, the same on every system.
 
-inline constexpr const char* AUTOSTART_FILE_NAME = "Pinvora.desktop";
+inline constexpr const char* AUTOSTART_FILE_NAME = PINVORA_NAME ".desktop";
 
 // $XDG_CONFIG_HOME/autostart/Pinvora.desktop, with ~/.config when the variable is unset.
 std::filesystem::path autostart_desktop_file();

@@ -3,12 +3,14 @@
 #include <functional>
 #include <memory>
 
+#include "platform/product_name.h"
+
 namespace platform {
 
 // How another process asks the running program to end in order, as "Выход" does: it sends or
 // posts WM_CLOSE to the hidden window of this class. The installer does so before it replaces
 // the program's files, and the uninstaller before it removes them.
-inline constexpr const wchar_t* QUIT_REQUEST_WINDOW_CLASS = L"Pinvora.QuitRequest";
+inline constexpr const wchar_t* QUIT_REQUEST_WINDOW_CLASS = L"" PINVORA_NAME ".QuitRequest";
 
 // Keeps listening for quit requests for as long as it lives.
 class QuitRequestListener {

@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "platform/hidden_window_win.h"
+#include "platform/product_name.h"
 #include "platform/quit_request.h"
 
 namespace platform {
@@ -10,7 +11,7 @@ namespace {
 class HiddenQuitWindow final : public QuitRequestListener {
 public:
     explicit HiddenQuitWindow(std::function<void()> on_request)
-        : _window(QUIT_REQUEST_WINDOW_CLASS, L"Pinvora",
+        : _window(QUIT_REQUEST_WINDOW_CLASS, L"" PINVORA_NAME,
                   [on_request = std::move(on_request)](UINT message, WPARAM,
                                                        LPARAM) -> std::optional<LRESULT> {
                       if (message != WM_CLOSE) return std::nullopt;

@@ -30,10 +30,13 @@ QString copyright_line() {
 
 QString app_info::version_from_exe(const QString& path) {
     try {
-        return from_utf8(platform::file_version(QDir::toNativeSeparators(path).toStdWString()));
+        return text_util::from_utf8(
+            platform::file_version(QDir::toNativeSeparators(path).toStdWString()));
     } catch (const std::system_error& error) {
         log_exception(
-            *logger, to_utf8(QStringLiteral("Не удалось прочитать версию из %1").arg(path)), error);
+            *logger,
+            text_util::to_utf8(QStringLiteral("Не удалось прочитать версию из %1").arg(path)),
+            error);
         return {};
     }
 }

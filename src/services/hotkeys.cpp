@@ -67,21 +67,21 @@ HotkeyCombination parse_shortcut(const QString& text) {
     if (pieces.size() < 2) {
         throw HotkeyError(
             QStringLiteral("Горячая клавиша должна содержать модификатор и клавишу: %1")
-                .arg(quoted(text)));
+                .arg(text_util::quoted(text)));
     }
     unsigned modifiers = 0;
     for (qsizetype index = 0; index + 1 < pieces.size(); ++index) {
         const auto flag = modifier_flag(pieces[index]);
         if (!flag) {
             throw HotkeyError(QStringLiteral("Неизвестный модификатор %1 в %2")
-                                  .arg(quoted(pieces[index]), quoted(text)));
+                                  .arg(text_util::quoted(pieces[index]), text_util::quoted(text)));
         }
         modifiers |= *flag;
     }
     const auto key = virtual_key_of(pieces.back());
     if (!key) {
-        throw HotkeyError(
-            QStringLiteral("Неизвестная клавиша %1 в %2").arg(quoted(pieces.back()), quoted(text)));
+        throw HotkeyError(QStringLiteral("Неизвестная клавиша %1 в %2")
+                              .arg(text_util::quoted(pieces.back()), text_util::quoted(text)));
     }
     return {modifiers | platform::MODIFIER_NOREPEAT, *key};
 }
@@ -95,7 +95,7 @@ QString key_name(unsigned virtual_key) {
                           .arg(QString::number(virtual_key, 16).toUpper()));
 }
 
-QString normalize_shortcut(const QString& text) {
+QString normalise_shortcut(const QString& text) {
     const HotkeyCombination combination = parse_shortcut(text);
     QStringList names;
     for (const Modifier& modifier : MODIFIERS) {
@@ -156,8 +156,8 @@ bool GlobalHotkeys::register_hotkey(const QString& name, const QString& shortcut
     } catch (const HotkeyError& error) {
         log_exception(
             *logger,
-            to_utf8(
-                QStringLiteral("Invalid shortcut for %1: %2").arg(quoted(name), quoted(shortcut))),
+            text_util::to_utf8(QStringLiteral("Invalid shortcut for %1: %2")
+                                   .arg(text_util::quoted(name), text_util::quoted(shortcut))),
             error);
         _record_failure(shortcut);
         return false;
@@ -201,9 +201,10 @@ bool GlobalHotkeys::dispatch(qintptr id) {
     if (found == _registry.end()) return false;
     // Copies: the callback may release its own registration while it runs.
     const Registration registration = found->second;
-    run_logged(*logger,
-               to_utf8(QStringLiteral("Hotkey callback failed: %1").arg(registration.name)),
-               registration.callback);
+    run_logged(
+        *logger,
+        text_util::to_utf8(QStringLiteral("Hotkey callback failed: %1").arg(registration.name)),
+        registration.callback);
     return true;
 }
 

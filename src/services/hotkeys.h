@@ -40,7 +40,7 @@ std::optional<unsigned> virtual_key_of(const QString& piece);
 // The display name of a virtual-key code ("A", "F1", "PageUp"); throws HotkeyError.
 QString key_name(unsigned virtual_key);
 // The canonical form: modifiers in the order Ctrl, Alt, Shift, Win, then the key.
-QString normalize_shortcut(const QString& text);
+QString normalise_shortcut(const QString& text);
 
 // System-wide hotkeys: registered with the system under ids of their own and dispatched to
 // their callbacks from a native event filter on the Qt application, on the GUI thread.

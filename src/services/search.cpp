@@ -62,11 +62,11 @@ qsizetype collapsed_position(const QString& text, qsizetype position) {
 
 }  // namespace
 
-QString normalise(const QString& query) {
+QString search::normalise(const QString& query) {
     return query.trimmed();
 }
 
-bool is_active(const QString& query) {
+bool search::is_active(const QString& query) {
     return !normalise(query).isEmpty();
 }
 
@@ -75,12 +75,12 @@ namespace {
 // A literal query as the store would keep it: a lone surrogate, which no UTF-8 text can hold,
 // becomes what the store makes of it, so the escaped pattern is valid UTF-16 and compiles.
 QString storable(const QString& text) {
-    return from_utf8(to_utf8(text));
+    return text_util::from_utf8(text_util::to_utf8(text));
 }
 
 }  // namespace
 
-std::optional<QRegularExpression> compile_query(const QString& query, bool regex) {
+std::optional<QRegularExpression> search::compile_query(const QString& query, bool regex) {
     const QString normalised = normalise(query);
     if (normalised.isEmpty()) return std::nullopt;
     // Unicode properties make \w, \b and \d know Cyrillic letters and digits, not ASCII only.
@@ -94,14 +94,14 @@ std::optional<QRegularExpression> compile_query(const QString& query, bool regex
     return pattern;
 }
 
-QString plain_text(const QString& content) {
+QString search::plain_text(const QString& content) {
     if (content.isEmpty()) return QString();
     if (!content.contains(u'<')) return content;
     return note_plain_text(content);
 }
 
-QList<Span> find_matched_spans(const QString& text,
-                               const std::optional<QRegularExpression>& pattern) {
+QList<Span> search::find_matched_spans(const QString& text,
+                                       const std::optional<QRegularExpression>& pattern) {
     QList<Span> spans;
     if (!pattern || text.isEmpty()) return spans;
     // The global iteration follows the Perl rule: after an empty match it first tries a
@@ -120,11 +120,11 @@ QList<Span> find_matched_spans(const QString& text,
     return spans;
 }
 
-int count_matches(const QString& text, const std::optional<QRegularExpression>& pattern) {
+int search::count_matches(const QString& text, const std::optional<QRegularExpression>& pattern) {
     return static_cast<int>(find_matched_spans(text, pattern).size());
 }
 
-QString snippet(const QString& text, const QList<Span>& spans, int padding, int limit) {
+QString search::snippet(const QString& text, const QList<Span>& spans, int padding, int limit) {
     const QString collapsed_text = collapse_whitespace(text);
     // Counted and cut in characters, so that a cut never splits a surrogate pair.
     const std::u32string collapsed = collapsed_text.toStdU32String();
@@ -155,7 +155,7 @@ QString snippet(const QString& text, const QList<Span>& spans, int padding, int 
     return QString::fromStdU32String(result);
 }
 
-std::vector<NoteText> note_texts(const std::vector<Note>& notes) {
+std::vector<NoteText> search::note_texts(const std::vector<Note>& notes) {
     std::vector<NoteText> texts;
     texts.reserve(notes.size());
     for (const Note& note : notes)
@@ -163,8 +163,8 @@ std::vector<NoteText> note_texts(const std::vector<Note>& notes) {
     return texts;
 }
 
-QList<SearchResult> find_matches(const std::vector<NoteText>& notes, const QString& query,
-                                 bool regex) {
+QList<SearchResult> search::find_matches(const std::vector<NoteText>& notes, const QString& query,
+                                         bool regex) {
     QList<SearchResult> results;
     const std::optional<QRegularExpression> pattern = compile_query(query, regex);
     if (!pattern) return results;
@@ -177,7 +177,8 @@ QList<SearchResult> find_matches(const std::vector<NoteText>& notes, const QStri
     return results;
 }
 
-QList<SearchResult> match_notes(const std::vector<Note>& notes, const QString& query, bool regex) {
+QList<SearchResult> search::match_notes(const std::vector<Note>& notes, const QString& query,
+                                        bool regex) {
     // A query that finds nothing, or fails, spares converting the notes.
     if (!compile_query(query, regex)) return {};
     QList<SearchResult> results = find_matches(note_texts(notes), query, regex);

@@ -48,6 +48,9 @@ struct SearchResult {
     int count = 0;
 };
 
+// The search itself: names that say little without their namespace.
+namespace search {
+
 // The query without surrounding whitespace; a null query gives the empty text.
 QString normalise(const QString& query);
 bool is_active(const QString& query);
@@ -81,3 +84,5 @@ QList<SearchResult> find_matches(const std::vector<NoteText>& notes, const QStri
 // One record per matching note, in the order given, with its snippet. Throws SearchError.
 QList<SearchResult> match_notes(const std::vector<Note>& notes, const QString& query,
                                 bool regex = false);
+
+}  // namespace search

@@ -36,7 +36,7 @@ void StoredTexts::prepare(std::function<void()> done) {
         for (const Note& note : read_all_notes(path)) {
             if (_stop) break;
             QString content = content_of(note);
-            QString text = plain_text(content);
+            QString text = search::plain_text(content);
             stored.push_back({note.id.value_or(-1), std::move(content), std::move(text)});
         }
         return stored;
@@ -92,7 +92,7 @@ void StoredTexts::reload() {
         QString content = content_of(note);
         const bool same =
             known < _texts.size() && _texts[known].id == id && _contents[known] == content;
-        QString text = same ? _texts[known].text : plain_text(content);
+        QString text = same ? _texts[known].text : search::plain_text(content);
         stored.push_back({id, std::move(content), std::move(text)});
     }
     install(std::move(stored));
@@ -114,11 +114,11 @@ void StoredTexts::reread(qint64 id) {
     QString content = content_of(*note);
     if (present) {
         if (_contents[index] == content) return;  // moved or resized: the text stands
-        _texts[index].text = plain_text(content);
+        _texts[index].text = search::plain_text(content);
         _contents[index] = std::move(content);
         return;
     }
-    _texts.insert(place, {id, plain_text(content)});
+    _texts.insert(place, {id, search::plain_text(content)});
     _contents.insert(_contents.begin() + static_cast<std::ptrdiff_t>(index), std::move(content));
 }
 

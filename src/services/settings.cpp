@@ -210,5 +210,6 @@ void Settings::set_autostart(bool enabled) {
 }
 
 void Settings::write_autostart_entry(bool enabled) {
-    platform::write_autostart(enabled, to_fs_path(QCoreApplication::applicationFilePath()));
+    platform::write_autostart(enabled,
+                              text_util::to_fs_path(QCoreApplication::applicationFilePath()));
 }

@@ -8,11 +8,12 @@
 #include <memory>
 
 #include "models/note.h"
+#include "platform/product_name.h"
 
 class QSettings;
 
-inline const QString ORG_NAME = QStringLiteral("Pinvora");
-inline const QString APP_NAME = QStringLiteral("Pinvora");
+inline const QString ORG_NAME = QStringLiteral(PINVORA_NAME);
+inline const QString APP_NAME = QStringLiteral(PINVORA_NAME);
 
 struct IntRange {
     int low;

@@ -33,7 +33,7 @@ QString item_text(const SearchResult& record) {
     return QStringLiteral("Заметка %1 — совпадений: %2\n%3")
         .arg(record.id)
         .arg(record.count)
-        .arg(snippet(record.text, record.spans));
+        .arg(search::snippet(record.text, record.spans));
 }
 
 }  // namespace
@@ -113,16 +113,16 @@ void SearchWindow::_build_layout() {
 
 void SearchWindow::set_notes_provider(NotesProvider provider) {
     _notes_provider = std::move(provider);
-    if (is_active(current_query())) refresh();
+    if (search::is_active(current_query())) refresh();
 }
 
 void SearchWindow::refresh() {
-    if (!_notes_provider || !is_active(current_query())) {
+    if (!_notes_provider || !search::is_active(current_query())) {
         _clear_results(QString());
         return;
     }
     try {
-        _show_records(find_matches(_notes_provider(), current_query(), is_regex()));
+        _show_records(search::find_matches(_notes_provider(), current_query(), is_regex()));
     } catch (const SearchError& error) {
         _clear_results(error.message());
     } catch (const std::exception& error) {
@@ -257,7 +257,7 @@ int apply_highlight(QTextEdit* editor, const QString& query, bool regex) {
     editor->setExtraSelections({});
     std::optional<QRegularExpression> pattern;
     try {
-        pattern = compile_query(query, regex);
+        pattern = search::compile_query(query, regex);
     } catch (const SearchError&) {
         return 0;  // an invalid query simply marks nothing
     }
@@ -268,7 +268,7 @@ int apply_highlight(QTextEdit* editor, const QString& query, bool regex) {
     QTextDocument* document = editor->document();
     const QTextCharFormat format = highlight_cursor_format();
     QList<QTextEdit::ExtraSelection> marks;
-    for (const Span& span : find_matched_spans(document->toPlainText(), pattern)) {
+    for (const Span& span : search::find_matched_spans(document->toPlainText(), pattern)) {
         QTextCursor cursor(document);
         cursor.setPosition(static_cast<int>(span.start));
         cursor.setPosition(static_cast<int>(span.end), QTextCursor::KeepAnchor);

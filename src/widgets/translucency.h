@@ -2,15 +2,14 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
-#include <cstdint>
 
-// Whether the screen shows per-pixel translucency now. On X11 that takes a compositing manager
-// (the owner of the _NET_WM_CM_S0 selection); other systems always compose.
+#include "platform/window_system.h"
+
+// Whether the screen shows per-pixel translucency now (platform::translucency_available).
 bool translucency_available();
 
-// Tells when a compositing manager starts or stops. Qt has no signal for it: on X11 the X server
-// reports each change of the selection's owner (XFixes), so nothing runs while nothing changes;
-// other systems always compose.
+// Tells when a compositing manager starts or stops, which Qt has no signal for; the platform's
+// watch reads the display's events as Qt receives them.
 class TranslucencyWatch : public QObject, private QAbstractNativeEventFilter {
     Q_OBJECT
 
@@ -26,8 +25,6 @@ private:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
     void _set_available(bool available);
 
+    platform::CompositorWatch _compositor;
     bool _available;
-    // The X event that reports a new owner of the selection; 0 while nothing is watched.
-    std::uint8_t _owner_event = 0;
-    std::uint32_t _selection = 0;
 };

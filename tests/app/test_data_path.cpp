@@ -130,7 +130,7 @@ using Command = rc::state::Command<Model, Program>;
 std::string text_of(const std::vector<NoteText>& texts) {
     std::string out;
     for (const NoteText& note : texts)
-        out += std::to_string(note.id) + ":" + to_utf8(note.text) + " ";
+        out += std::to_string(note.id) + ":" + text_util::to_utf8(note.text) + " ";
     return out;
 }
 
@@ -160,8 +160,9 @@ std::string disagreement(const Model& model, const Program& program) {
         const auto row = stored.find(id);
         if (row == stored.end()) return "note " + std::to_string(id) + " is not stored";
         if (row->second.first != note.saved_text)
-            return "note " + std::to_string(id) + " stored as '" + to_utf8(row->second.first) +
-                   "', the model saved '" + to_utf8(note.saved_text) + "'";
+            return "note " + std::to_string(id) + " stored as '" +
+                   text_util::to_utf8(row->second.first) + "', the model saved '" +
+                   text_util::to_utf8(note.saved_text) + "'";
         if (note.place && !(row->second.second == *note.place))
             return "note " + std::to_string(id) + " is stored at another place";
     }
@@ -173,7 +174,7 @@ std::string disagreement(const Model& model, const Program& program) {
     }
     std::string expected;
     for (const auto& [id, note] : model.notes)
-        expected += std::to_string(id) + ":" + to_utf8(note.saved_text) + " ";
+        expected += std::to_string(id) + ":" + text_util::to_utf8(note.saved_text) + " ";
     if (text_of(searched) != expected)
         return "the search sees " + text_of(searched) + "| the model " + expected;
     const auto& windows = program.app->manager.windows.list();
@@ -187,8 +188,8 @@ std::string disagreement(const Model& model, const Program& program) {
             return "a window for note " + std::to_string(id) + " that is gone";
         if (window->editor->toPlainText() != note->second.text)
             return "window " + std::to_string(id) + " shows '" +
-                   to_utf8(window->editor->toPlainText()) + "', the model '" +
-                   to_utf8(note->second.text) + "'";
+                   text_util::to_utf8(window->editor->toPlainText()) + "', the model '" +
+                   text_util::to_utf8(note->second.text) + "'";
         const Place shown{window->x(), window->y(), window->width(), window->height()};
         if (!(shown == stored.at(id).second))
             return "window " + std::to_string(id) + " is not where its note is stored";
@@ -275,7 +276,7 @@ struct Type : Command {
         check_agreement(next, program);
     }
     void show(std::ostream& out) const override {
-        out << "type '" << to_utf8(text) << "' into " << id << " and pause";
+        out << "type '" << text_util::to_utf8(text) << "' into " << id << " and pause";
     }
 };
 
@@ -299,7 +300,7 @@ struct TypeWithoutPause : Command {
         check_agreement(next, program);
     }
     void show(std::ostream& out) const override {
-        out << "type '" << to_utf8(text) << "' into " << id;
+        out << "type '" << text_util::to_utf8(text) << "' into " << id;
     }
 };
 
@@ -435,9 +436,9 @@ struct OutsideWrite : Command {
     }
     void run(const Model& model, Program& program) const override {
         {
-            SQLite::Database other(to_utf8(default_db_path()), SQLite::OPEN_READWRITE);
+            SQLite::Database other(text_util::to_utf8(default_db_path()), SQLite::OPEN_READWRITE);
             SQLite::Statement update(other, "UPDATE notes SET content = ? WHERE id = ?");
-            update.bind(1, to_utf8(text));
+            update.bind(1, text_util::to_utf8(text));
             update.bind(2, static_cast<int64_t>(id));
             update.exec();
         }
@@ -446,7 +447,7 @@ struct OutsideWrite : Command {
         check_agreement(next, program, FOLLOW_LIMIT_MS);
     }
     void show(std::ostream& out) const override {
-        out << "another program writes '" << to_utf8(text) << "' into " << id;
+        out << "another program writes '" << text_util::to_utf8(text) << "' into " << id;
     }
 };
 
@@ -467,7 +468,7 @@ struct OutsideDelete : Command {
     }
     void run(const Model& model, Program& program) const override {
         {
-            SQLite::Database other(to_utf8(default_db_path()), SQLite::OPEN_READWRITE);
+            SQLite::Database other(text_util::to_utf8(default_db_path()), SQLite::OPEN_READWRITE);
             SQLite::Statement remove(other, "DELETE FROM notes WHERE id = ?");
             remove.bind(1, static_cast<int64_t>(id));
             remove.exec();
@@ -506,11 +507,11 @@ struct OutsideInsert : Command {
     }
     void run(const Model& model, Program& program) const override {
         {
-            SQLite::Database other(to_utf8(default_db_path()), SQLite::OPEN_READWRITE);
+            SQLite::Database other(text_util::to_utf8(default_db_path()), SQLite::OPEN_READWRITE);
             SQLite::Statement insert(
                 other,
                 "INSERT INTO notes (content, x, y, width, height) VALUES (?, 60, 60, 300, 220)");
-            insert.bind(1, to_utf8(text));
+            insert.bind(1, text_util::to_utf8(text));
             insert.exec();
         }
         program.settle();
@@ -519,7 +520,7 @@ struct OutsideInsert : Command {
         check_agreement(next, program, FOLLOW_LIMIT_MS);
     }
     void show(std::ostream& out) const override {
-        out << "another program adds '" << to_utf8(text) << "'";
+        out << "another program adds '" << text_util::to_utf8(text) << "'";
     }
 };
 

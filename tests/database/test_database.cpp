@@ -350,7 +350,7 @@ private Q_SLOTS:
         for (int generation = 1; generation <= 5; ++generation) {
             write_file(database.backup_path(generation), QByteArray::number(generation));
         }
-        database._maybe_backup(true);
+        database.close();
         QCOMPARE(read_file(database.backup_path(2)), QByteArray("1"));
         QCOMPARE(read_file(database.backup_path(5)), QByteArray("4"));
         QVERIFY(!QFile::exists(path() + ".bak.6"));
@@ -360,7 +360,9 @@ private Q_SLOTS:
         }
         write_file(database.backup_path(1), "one");
         write_file(database.backup_path(3), "three");
-        database._maybe_backup(true);
+        // The newest copy is young: the opening takes none, the closing one.
+        Database reopened(path());
+        reopened.close();
         QCOMPARE(count_rows(database.backup_path(1)), 0);
         QCOMPARE(read_file(database.backup_path(2)), QByteArray("one"));
         QVERIFY(!QFile::exists(database.backup_path(3)));
@@ -372,7 +374,7 @@ private Q_SLOTS:
         write_file(path() + ".bak", "legacy");
         write_file(path() + ".bak.old", "older");
         LogCapture log;
-        database._maybe_backup(true);
+        database.close();
         QVERIFY(!QFile::exists(path() + ".bak"));
         QVERIFY(!QFile::exists(path() + ".bak.old"));
         QCOMPARE(log.lines_at("INFO").filter("Removed legacy backup").size(), 2);
@@ -387,7 +389,7 @@ private Q_SLOTS:
         // A staging path that cannot be written (a non-empty folder stands in its place).
         QVERIFY(QDir().mkpath(database.staging_path() + "/blocked"));
         LogCapture log;
-        database._maybe_backup(true);
+        database.close();
         QVERIFY(log.contains("Database backup failed (non-fatal)"));
         for (int generation = 1; generation <= 5; ++generation) {
             QCOMPARE(read_file(database.backup_path(generation)), QByteArray::number(generation));

@@ -123,14 +123,16 @@ private Q_SLOTS:
         QFETCH(unsigned, key);
         QFETCH(QString, canonical);
         QCOMPARE(parse_shortcut(text), (HotkeyCombination{modifiers, key}));
-        QCOMPARE(normalize_shortcut(text), canonical);
-        QCOMPARE(normalize_shortcut(canonical), canonical);
+        QCOMPARE(normalise_shortcut(text), canonical);
+        QCOMPARE(normalise_shortcut(canonical), canonical);
     }
 
     void rejects_malformed_shortcuts_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        const auto needs_key = [](const QString& text) { return NEEDS_KEY + quoted(text); };
+        const auto needs_key = [](const QString& text) {
+            return NEEDS_KEY + text_util::quoted(text);
+        };
         for (const char* text : {"N", "Ctrl+", "+N", "+", "", "  +  + ", "Ctrl"}) {
             QTest::newRow(qPrintable("too short: '" + QString(text) + "'"))
                 << QString(text) << needs_key(text);
@@ -156,7 +158,8 @@ private Q_SLOTS:
         row("long single piece", long_word, needs_key(long_word));
         const QString long_key = "Ctrl+" + QString(5000, u'a');
         row("long key", long_key,
-            UNKNOWN_KEY + quoted(QString(5000, u'a')) + " в " + quoted(long_key));
+            UNKNOWN_KEY + text_util::quoted(QString(5000, u'a')) + " в " +
+                text_util::quoted(long_key));
         QString many_modifiers = QString("Ctrl+").repeated(2000) + "Q";
         QTest::newRow("many modifiers") << many_modifiers << QString();
     }
@@ -166,7 +169,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QCOMPARE(parse_error(text), message);
         if (!message.isEmpty()) {
-            QVERIFY_THROWS_EXCEPTION(HotkeyError, normalize_shortcut(text));
+            QVERIFY_THROWS_EXCEPTION(HotkeyError, normalise_shortcut(text));
             QCOMPARE(QString::fromUtf8(HotkeyError(message).what()), message);
         }
     }
@@ -186,15 +189,15 @@ private Q_SLOTS:
                 text += atoms.at(random.bounded(static_cast<int>(atoms.size())));
             }
             try {
-                const QString canonical = normalize_shortcut(text);
+                const QString canonical = normalise_shortcut(text);
                 QCOMPARE(parse_shortcut(canonical), parse_shortcut(text));
-                QCOMPARE(normalize_shortcut(canonical), canonical);
+                QCOMPARE(normalise_shortcut(canonical), canonical);
             } catch (const HotkeyError& error) {
                 const QString message = error.message();
                 const bool known =
-                    message == NEEDS_KEY + quoted(text) ||
+                    message == NEEDS_KEY + text_util::quoted(text) ||
                     ((message.startsWith(UNKNOWN_MODIFIER) || message.startsWith(UNKNOWN_KEY)) &&
-                     message.endsWith(" в " + quoted(text)));
+                     message.endsWith(" в " + text_util::quoted(text)));
                 QVERIFY2(known, qPrintable(text + " -> " + message));
             }
         }

@@ -44,13 +44,13 @@ class TestSearch : public QObject {
 
 private Q_SLOTS:
     void blank_queries_are_inactive_in_both_modes() {
-        QCOMPARE(normalise(QString()), QStringLiteral(""));
-        QCOMPARE(normalise(QStringLiteral("  а+б \n")), QStringLiteral("а+б"));
-        QVERIFY(!is_active(QStringLiteral(" \t\n")));
-        QVERIFY(!compile_query(QStringLiteral("   "), true));
-        QVERIFY(!compile_query(QString()));
-        QVERIFY(match_notes({Note{.id = 1, .content = QStringLiteral("   ")}}, QStringLiteral(" "),
-                            true)
+        QCOMPARE(search::normalise(QString()), QStringLiteral(""));
+        QCOMPARE(search::normalise(QStringLiteral("  а+б \n")), QStringLiteral("а+б"));
+        QVERIFY(!search::is_active(QStringLiteral(" \t\n")));
+        QVERIFY(!search::compile_query(QStringLiteral("   "), true));
+        QVERIFY(!search::compile_query(QString()));
+        QVERIFY(search::match_notes({Note{.id = 1, .content = QStringLiteral("   ")}},
+                                    QStringLiteral(" "), true)
                     .isEmpty());
     }
 
@@ -97,22 +97,22 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(bool, regex);
         QFETCH(QList<Span>, expected);
-        const auto pattern = compile_query(query, regex);
-        QCOMPARE(find_matched_spans(text, pattern), expected);
-        QCOMPARE(count_matches(text, pattern), expected.size());
+        const auto pattern = search::compile_query(query, regex);
+        QCOMPARE(search::find_matched_spans(text, pattern), expected);
+        QCOMPARE(search::count_matches(text, pattern), expected.size());
     }
 
     void invalid_expression_fails_with_the_users_message() {
         try {
-            compile_query(QStringLiteral("(абв"), true);
+            search::compile_query(QStringLiteral("(абв"), true);
             QFAIL("no SearchError");
         } catch (const SearchError& error) {
             const QString prefix = QStringLiteral("Некорректное выражение: ");
             QVERIFY(error.message().startsWith(prefix));
             QVERIFY(error.message().size() > prefix.size());
         }
-        QVERIFY_THROWS_EXCEPTION(SearchError,
-                                 match_notes({Note{.id = 1, .content = QStringLiteral("x")}},
+        QVERIFY_THROWS_EXCEPTION(
+            SearchError, search::match_notes({Note{.id = 1, .content = QStringLiteral("x")}},
                                              QStringLiteral("["), true));
     }
 
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const qsizetype start = text.indexOf(match);
         QVERIFY(start >= 0);
-        const QString result = snippet(text, {{start, start + match.size()}});
+        const QString result = search::snippet(text, {{start, start + match.size()}});
         QCOMPARE(result, expected);
         QVERIFY(result.size() <= MAX_SNIPPET_LENGTH + 1);
     }
@@ -164,14 +164,14 @@ private Q_SLOTS:
                                  QStringLiteral("цель") + u' ' + EMOJI.repeated(90);
             const qsizetype start = text.indexOf(QStringLiteral("цель"));
             for (const qsizetype end : {start + 4, text.size()}) {
-                const QString result = snippet(text, {{start, end}});
+                const QString result = search::snippet(text, {{start, end}});
                 QVERIFY2(pairs_whole(result), qPrintable(QString::number(shift)));
                 QVERIFY(result.toUcs4().size() <= MAX_SNIPPET_LENGTH + 1);
             }
         }
         // 34 characters of context on each side: emoji count one each.
         const QString text = EMOJI.repeated(50) + QStringLiteral(" x ") + EMOJI.repeated(50);
-        const QString result = snippet(text, {{101, 102}});  // the x
+        const QString result = search::snippet(text, {{101, 102}});  // the x
         QCOMPARE(result, QStringLiteral("…") + EMOJI.repeated(33) + QStringLiteral(" x ") +
                              EMOJI.repeated(33) + QStringLiteral("…"));
     }
@@ -185,11 +185,11 @@ private Q_SLOTS:
 
     void literal_query_with_a_lone_surrogate_never_fails() {
         QFETCH(QString, query);
-        const auto pattern = compile_query(query);
+        const auto pattern = search::compile_query(query);
         QVERIFY(pattern && pattern->isValid());
         // It finds what the store keeps of such a text.
-        const Note note{.id = 1, .content = from_utf8(to_utf8(u'x' + query))};
-        QCOMPARE(ids_of(match_notes({note}, query)), QList<qint64>{1});
+        const Note note{.id = 1, .content = text_util::from_utf8(text_util::to_utf8(u'x' + query))};
+        QCOMPARE(ids_of(search::match_notes({note}, query)), QList<qint64>{1});
     }
 
     void plain_text_data() {
@@ -206,7 +206,7 @@ private Q_SLOTS:
     void plain_text() {
         QFETCH(QString, content);
         QFETCH(QString, expected);
-        QCOMPARE(::plain_text(content), expected);
+        QCOMPARE(search::plain_text(content), expected);
     }
 
     void records_keep_the_given_order() {
@@ -214,14 +214,14 @@ private Q_SLOTS:
             Note{.id = 3, .content = QStringLiteral("<p>кот и <i>кот</i></p>")},
             Note{.id = 1, .content = QStringLiteral("собака")}, Note{.id = 7, .content = QString()},
             Note{.id = 2, .content = QStringLiteral("<span style=\"color:#ff0000\">кот</span>")}};
-        const QList<SearchResult> results = match_notes(notes, QStringLiteral("КОТ"));
+        const QList<SearchResult> results = search::match_notes(notes, QStringLiteral("КОТ"));
         QCOMPARE(ids_of(results), (QList<qint64>{3, 2}));
         QCOMPARE(results[0].text, QStringLiteral("кот и кот"));
         QCOMPARE(results[0].count, 2);
         QCOMPARE(results[0].spans, (QList<Span>{{0, 3}, {6, 9}}));
         QCOMPARE(results[0].snippet, QStringLiteral("кот и кот"));
         // markup words are never matched
-        QVERIFY(match_notes(notes, QStringLiteral("span")).isEmpty());
+        QVERIFY(search::match_notes(notes, QStringLiteral("span")).isEmpty());
     }
 
     void stored_texts_follow_this_programs_writes() {
@@ -231,7 +231,7 @@ private Q_SLOTS:
         database.create_note(note_with({{"content", "<p>другое</p>"}}));
         StoredTexts stored(database);
         const auto search = [&](const QString& query) {
-            return ids_of(find_matches(stored.texts(), query));
+            return ids_of(search::find_matches(stored.texts(), query));
         };
         QCOMPARE(search(QStringLiteral("старый")), QList<qint64>{first});
 
@@ -263,9 +263,10 @@ private Q_SLOTS:
         Database& database = *fixture.database;
         const qint64 id = database.create_note(note_with({{"content", "<p>до</p>"}}));
         StoredTexts stored(database);
-        QCOMPARE(ids_of(find_matches(stored.texts(), QStringLiteral("до"))), QList<qint64>{id});
+        QCOMPARE(ids_of(search::find_matches(stored.texts(), QStringLiteral("до"))),
+                 QList<qint64>{id});
 
-        SQLite::Database other(to_utf8(database.path()), SQLite::OPEN_READWRITE);
+        SQLite::Database other(text_util::to_utf8(database.path()), SQLite::OPEN_READWRITE);
         SQLite::Statement update(other, "UPDATE notes SET content = '<p>после</p>' WHERE id = ?");
         update.bind(1, static_cast<int64_t>(id));
         update.exec();
@@ -275,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(texts.size(), std::size_t{2});
         QCOMPARE(texts[0].text, QStringLiteral("после"));
         QCOMPARE(texts[1].text, QStringLiteral("после тоже"));
-        QVERIFY(find_matches(texts, QStringLiteral("до")).isEmpty());
+        QVERIFY(search::find_matches(texts, QStringLiteral("до")).isEmpty());
     }
 
     void stored_texts_answer_nothing_once_the_store_is_closed() {
@@ -301,11 +302,11 @@ private Q_SLOTS:
         Note first = database.get_all_notes().front();
         first.content = QStringLiteral("<p>правка</p>");
         database.save_note(first);
-        SQLite::Database other(to_utf8(database.path()), SQLite::OPEN_READWRITE);
+        SQLite::Database other(text_util::to_utf8(database.path()), SQLite::OPEN_READWRITE);
         other.exec("DELETE FROM notes WHERE id = 2");
 
         const std::vector<NoteText> texts = stored.texts();
-        const std::vector<NoteText> expected = note_texts(database.get_all_notes());
+        const std::vector<NoteText> expected = search::note_texts(database.get_all_notes());
         QCOMPARE(texts.size(), expected.size());
         for (std::size_t index = 0; index < texts.size(); ++index) {
             QCOMPARE(texts[index].id, expected[index].id);

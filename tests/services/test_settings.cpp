@@ -218,8 +218,11 @@ private Q_SLOTS:
     void desktop_exec_quoting() {
         QFETCH(QString, program);
         QFETCH(QString, exec);
-        QCOMPARE(from_utf8(platform::desktop_exec_value(to_utf8(program))), exec);
-        QCOMPARE(entry_line(from_utf8(platform::autostart_desktop_entry(to_utf8(program))), "Exec"),
+        QCOMPARE(text_util::from_utf8(platform::desktop_exec_value(text_util::to_utf8(program))),
+                 exec);
+        QCOMPARE(entry_line(text_util::from_utf8(
+                                platform::autostart_desktop_entry(text_util::to_utf8(program))),
+                            "Exec"),
                  exec);
     }
 

@@ -51,8 +51,9 @@ private Q_SLOTS:
         QCOMPARE(entry_line(entry, "Type"), QString("Application"));
         QCOMPARE(entry_line(entry, "Name"), QString("Pinvora"));
         QCOMPARE(entry_line(entry, "TryExec"), QCoreApplication::applicationFilePath());
-        QCOMPARE(entry_line(entry, "Exec"), from_utf8(platform::desktop_exec_value(
-                                                to_utf8(QCoreApplication::applicationFilePath()))));
+        QCOMPARE(entry_line(entry, "Exec"),
+                 text_util::from_utf8(platform::desktop_exec_value(
+                     text_util::to_utf8(QCoreApplication::applicationFilePath()))));
 
         settings.set_autostart(false);
         QVERIFY(!QFile::exists(file));

@@ -8,9 +8,14 @@
 #include <limits>
 #include <memory>
 
+#include "common/text_file.h"
 #include "database/database.h"
 #include "database/failure_text.h"
-#include "services/transfer.h"
+#include "services/database_copy.h"
+#include "services/export_document.h"
+#include "services/export_format.h"
+#include "services/export_page.h"
+#include "services/import_reader.h"
 #include "support/file_faults.h"
 #include "support/note_fixture.h"
 
@@ -266,8 +271,9 @@ private Q_SLOTS:
                  QStringLiteral("Недопустимое значение поля «x»: ") + QString(100, u'[') + u'…');
     }
 
-    // The reading never builds the whole document, yet it must decide exactly as the checks of
-    // a parsed document do, repeated members included (the last one counts).
+    // The reading never builds the whole document, yet it must decide exactly as for the parsed
+    // document written out again, where repeated members are gone (the last one counts) and
+    // the kept ones stand in order.
     void reading_agrees_with_the_parsed_document_data() {
         QTest::addColumn<QByteArray>("document");
         const auto row = [](const char* name, const char* text) {
@@ -313,8 +319,9 @@ private Q_SLOTS:
 
     void reading_agrees_with_the_parsed_document() {
         QFETCH(QByteArray, document);
-        const QString expected = outcome(
-            [&] { return parse_export(nlohmann::ordered_json::parse(document.toStdString())); });
+        const QByteArray rewritten =
+            QByteArray::fromStdString(nlohmann::ordered_json::parse(document.toStdString()).dump());
+        const QString expected = outcome([&] { return parse_export_bytes(rewritten); });
         QCOMPARE(outcome([&] { return parse_export_bytes(document); }), expected);
     }
 

@@ -6,7 +6,8 @@
 #include <QUrl>
 #include <QtTest>
 
-#include "services/transfer.h"
+#include "common/text_file.h"
+#include "services/export_page.h"
 
 namespace {
 

@@ -108,7 +108,7 @@ private Q_SLOTS:
                 qt_key_to_shortcut(key, Qt::ControlModifier | Qt::MetaModifier);
             if (captured.shortcut.isEmpty()) continue;
             ++accepted;
-            QCOMPARE(normalize_shortcut(captured.shortcut), captured.shortcut);
+            QCOMPARE(normalise_shortcut(captured.shortcut), captured.shortcut);
             QCOMPARE(captured.shortcut.section(u'+', -1), *qt_key_name(key));
         }
         QCOMPARE(accepted, 10 + 26 + 12 + 11);  // digits, letters, F1–F12, named keys

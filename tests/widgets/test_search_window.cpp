@@ -48,7 +48,7 @@ class TestSearchWindow : public QObject {
     std::unique_ptr<SearchWindow> make_window() {
         auto window = std::make_unique<SearchWindow>();
         window->set_notes_provider([this]() -> const std::vector<NoteText>& {
-            _texts = note_texts(_notes);
+            _texts = search::note_texts(_notes);
             return _texts;
         });
         window->show();
