@@ -55,7 +55,7 @@ public:
 
     // The tray menu, built with the controller: its entries run the commands.
     QMenu* tray_menu() const { return _tray_menu.get(); }
-    // The tray icon once start() has shown it; null before, and where it was never made.
+    // The tray icon once start() has shown it; null before.
     const QSystemTrayIcon* tray() const { return _tray.get(); }
     // The store and the search's copy of it. Their reads are not const: the store counts and
     // checks its connection, the copy catches up with the store.

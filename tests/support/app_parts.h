@@ -8,8 +8,9 @@
 #include "services/hotkeys.h"
 #include "widgets/search_window.h"
 
-// The parts of the controller a test reaches the way a person does, by their object names:
-// the tray menu's entries, the note manager and the hotkeys.
+// The parts of the controller a test reaches by their object names: the tray menu's entries,
+// which it chooses as a person does, the note manager, and the hotkeys, which it hands the
+// presses the system would report.
 
 inline QAction* tray_entry(const App& app, const char* name) {
     return app.tray_menu()->findChild<QAction*>(QLatin1String(name));
