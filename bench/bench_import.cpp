@@ -155,7 +155,7 @@ void store(
 void store_in_one_transaction(benchmark::State& state) {
     store(state, [](NoteManager& manager, Database&, const std::vector<ImportedNote>& batch) {
         // Storing alone: no window opens.
-        manager.opened_at_once_limit = 0;
+        manager.set_opened_at_once_limit(0);
         manager.import_notes(batch);
     });
 }

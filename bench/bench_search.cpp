@@ -85,11 +85,22 @@ Database& stored_notes() {
     return *fixture.database;
 }
 
-// Before any copy: every keystroke read every note and converted every note.
+// Before any copy: every keystroke read every note, converted every note and made the snippet
+// of every record.
+QList<SearchResult> read_convert_and_match(Database& database, const QString& query) {
+    std::vector<NoteText> texts;
+    for (const Note& note : database.get_all_notes()) {
+        texts.push_back({note.id.value_or(-1), plain_text(note.content)});
+    }
+    QList<SearchResult> results = find_matches(texts, query);
+    for (SearchResult& result : results) result.snippet = snippet(result.text, result.spans);
+    return results;
+}
+
 void read_and_convert_every_note(benchmark::State& state, const QString& query) {
     Database& database = stored_notes();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(search::match_notes(database.get_all_notes(), query));
+        benchmark::DoNotOptimize(read_convert_and_match(database, query));
     }
 }
 

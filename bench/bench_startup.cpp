@@ -23,6 +23,10 @@ QApplication& application() {
     return *static_cast<QApplication*>(QCoreApplication::instance());
 }
 
+const NoteManager& notes_of(const App& app) {
+    return *app.findChild<NoteManager*>(QStringLiteral("notes"));
+}
+
 double resident_megabytes() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -45,8 +49,9 @@ void fill_database(int count) {
 }
 
 bool every_window_exposed(const App& app) {
-    if (app.manager.loading()) return false;
-    for (StickyNote* window : app.manager.windows.list()) {
+    // Below the windows' limit every stored note gets a window.
+    if (notes_of(app).windows().size() < notes_of(app).stored_count()) return false;
+    for (StickyNote* window : notes_of(app).windows().list()) {
         if (window->windowHandle() == nullptr || !window->windowHandle()->isExposed()) return false;
     }
     return true;
@@ -85,12 +90,12 @@ void quit(benchmark::State& state) {
         while (!every_window_exposed(*app) && opening.elapsed() < 60000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
-        app->manager.windows.list().back()->editor->insertPlainText("набрано перед выходом");
+        notes_of(*app).windows().list().back()->editor->insertPlainText("набрано перед выходом");
         QElapsedTimer clock;
         clock.start();
         app->quit();
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
-        state.counters["windows"] = double(app->manager.windows.size());
+        state.counters["windows"] = double(notes_of(*app).windows().size());
         app.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();

@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QSocketNotifier>
 #include <QThread>
-#include <type_traits>
 
 #include "common/note_document.h"
 #include "common/text.h"
@@ -23,10 +22,14 @@ const ModuleLogger logger{"app.app"};
 }  // namespace
 
 App::App(QApplication& application, std::unique_ptr<platform::HotkeyBackend> backend)
-    : app(application),
-      database(),
-      manager(database, nullptr, &settings),
-      hotkeys(nullptr, std::move(backend)) {}
+    : _app(application),
+      _database(),
+      _manager(_database, this, &_settings),
+      _hotkeys(this, std::move(backend)) {
+    _manager.setObjectName(QStringLiteral("notes"));
+    _hotkeys.setObjectName(QStringLiteral("hotkeys"));
+    _build_tray_menu();
+}
 
 App::~App() = default;
 
@@ -35,33 +38,33 @@ void App::start() {
     // starting waits in the pipe until the event loop runs, instead of killing it.
     _listen_for_termination_signals();
     _listen_for_commands();
-    _setup_tray();
+    _show_tray();
     apply_hotkeys();
     // A quit through _end has saved and closed everything already.
-    connect(&app, &QCoreApplication::aboutToQuit, this, [this] {
+    connect(&_app, &QCoreApplication::aboutToQuit, this, [this] {
         if (!_quitting) _save_all();
     });
-    connect(&app, &QGuiApplication::commitDataRequest, this, &App::_save_all);
+    connect(&_app, &QGuiApplication::commitDataRequest, this, &App::_save_all);
     // The user hears of failed saves once per episode, and again when saving works again.
-    connect(&manager.save_status, &SaveStatus::failed, this, [this](const QString& cause) {
+    connect(&_manager.save_status(), &SaveStatus::failed, this, [this](const QString& cause) {
         _warn(QStringLiteral("Не удалось сохранить заметку: %1.\n"
                              "Изменения не потеряны: программа повторит попытку.")
                   .arg(cause));
     });
-    connect(&manager.save_status, &SaveStatus::recovered, this, [this] {
+    connect(&_manager.save_status(), &SaveStatus::recovered, this, [this] {
         _notify(QStringLiteral("Сохранение"), QStringLiteral("Заметки снова сохраняются."));
     });
-    connect(&manager, &NoteManager::note_stored_again, this, [this] {
+    connect(&_manager, &NoteManager::note_stored_again, this, [this] {
         if (_told_stored_again) return;
         _told_stored_again = true;
         _warn(
             QStringLiteral("Другая программа удалила заметку, в которой были несохранённые "
                            "изменения. Они сохранены как новая заметка."));
     });
-    if (!database.backup_problem().isEmpty()) _warn(database.backup_problem());
+    if (!_database.backup_problem().isEmpty()) _warn(_database.backup_problem());
     _watch_how_notes_show();
-    if (manager.load_all() == 0) {
-        manager.create_note();
+    if (_manager.load_all() == 0) {
+        _manager.create_note();
         _made_first_note = true;
     }
     // A termination signal answered while a warning was open has ended everything already.
@@ -70,8 +73,8 @@ void App::start() {
 }
 
 void App::_watch_how_notes_show() {
-    set_rich_text_allowed(!start_mark.left_by_last_start());
-    if (start_mark.left_by_last_start()) {
+    set_rich_text_allowed(!_start_mark.left_by_last_start());
+    if (_start_mark.left_by_last_start()) {
         logger->warn("The last start ended while opening the notes: all notes shown as plain text");
         _warn(
             QStringLiteral("Прошлый запуск прервался, когда открывались заметки. Сейчас все "
@@ -79,8 +82,8 @@ void App::_watch_how_notes_show() {
                            "а при следующем запуске оформление вернётся."));
         _told_text_only = true;
     }
-    start_mark.set();
-    connect(&manager, &NoteManager::note_shown_as_text, this, [this] {
+    _start_mark.set();
+    connect(&_manager, &NoteManager::note_shown_as_text, this, [this] {
         if (_told_text_only) return;
         _told_text_only = true;
         _warn(
@@ -88,14 +91,14 @@ void App::_watch_how_notes_show() {
                            "них виден только текст. Сохранённые заметки не изменятся, пока вы "
                            "их не правите."));
     });
-    connect(&manager, &NoteManager::notes_opened, this, [this] {
+    connect(&_manager, &NoteManager::notes_opened, this, [this] {
         _notes_opened = true;
         _clear_start_mark_when_through();
     });
 }
 
 void App::_clear_start_mark_when_through() {
-    if (_notes_opened && _search_prepared) start_mark.clear();
+    if (_notes_opened && _search_prepared) _start_mark.clear();
 }
 
 void App::_listen_for_termination_signals() {
@@ -129,55 +132,73 @@ void App::_end_as_told(const char* reason) {
     _end(false);
 }
 
-void App::_setup_tray() {
-    tray = std::make_unique<QSystemTrayIcon>(create_app_icon());
+void App::_show_tray() {
+    _tray = std::make_unique<QSystemTrayIcon>(create_app_icon());
     _refresh_note_count();
-    connect(&manager, &NoteManager::notes_changed, this, &App::_refresh_note_count);
-    tray->setContextMenu(_build_tray_menu());
-    connect(tray.get(), &QSystemTrayIcon::activated, this, &App::_on_tray_activated);
-    tray->show();
+    connect(&_manager, &NoteManager::notes_changed, this, &App::_refresh_note_count);
+    _tray->setContextMenu(_tray_menu.get());
+    connect(_tray.get(), &QSystemTrayIcon::activated, this, &App::_on_tray_activated);
+    _tray->show();
 }
 
-QMenu* App::_build_tray_menu() {
+void App::_build_tray_menu() {
     _tray_menu = std::make_unique<QMenu>();
     QMenu* menu = _tray_menu.get();
-    const auto entry = [this, menu](const QString& text, auto command) {
+    const auto entry = [this, menu](const QString& name, const QString& text,
+                                    std::function<void()> command) {
         QAction* action = menu->addAction(text);
-        connect(action, &QAction::triggered, this, [this, text, command] {
-            _run_command(text, [this, command] {
-                if constexpr (std::is_member_function_pointer_v<decltype(command)>) {
-                    (this->*command)();
-                } else {
-                    command();
-                }
-            });
-        });
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this,
+                [this, text, command] { _run_command(text, command); });
         return action;
     };
-    const auto hotkey_entry = [this, &entry](const HotkeyAction& action, auto command) {
-        QAction* added = entry(action.menu_text.toString(), command);
-        _hotkey_entries.insert(action.name, added);
+    const auto member = [this](void (App::*command)()) {
+        return [this, command] { (this->*command)(); };
+    };
+    const auto hotkey_entry = [this, &entry](const QString& name, HotkeyAction action) {
+        const HotkeyActionRow& row = hotkey_action(action);
+        QAction* added = entry(name, row.menu_text.toString(), _command(row.command));
+        _hotkey_entries.insert(action, added);
         return added;
     };
-    hotkey_entry(HOTKEY_ACTIONS[0], [this] { manager.create_note(); });
-    entry(QStringLiteral("Показать одну"), &App::_show_one_and_refresh);
+    hotkey_entry(QStringLiteral("newNote"), HotkeyAction::new_note);
+    entry(QStringLiteral("showOne"), QStringLiteral("Показать одну"),
+          member(&App::_show_one_and_refresh));
     menu->addSeparator();
-    hotkey_entry(HOTKEY_ACTIONS[1], &App::_toggle_all_notes_visibility);
-    entry(QStringLiteral("Скрыть все"), &App::_hide_all_and_refresh);
+    hotkey_entry(QStringLiteral("toggleNotes"), HotkeyAction::toggle_visibility);
+    entry(QStringLiteral("hideAll"), QStringLiteral("Скрыть все"),
+          member(&App::_hide_all_and_refresh));
     menu->addSeparator();
-    hotkey_entry(HOTKEY_ACTIONS[2], &App::open_search)
+    hotkey_entry(QStringLiteral("search"), HotkeyAction::search)
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
     menu->addSeparator();
-    entry(QStringLiteral("Настройки"), &App::_open_settings);
+    entry(QStringLiteral("settings"), QStringLiteral("Настройки"), member(&App::_open_settings));
     menu->addSeparator();
-    entry(QStringLiteral("Экспорт заметок (JSON)…"), &App::_export_json);
-    entry(QStringLiteral("Экспорт заметок (HTML)…"), &App::_export_html);
-    entry(QStringLiteral("Импорт заметок из JSON…"), &App::_import_json);
-    entry(QStringLiteral("Копия базы данных…"), &App::_backup_database);
+    entry(QStringLiteral("exportJson"), QStringLiteral("Экспорт заметок (JSON)…"),
+          member(&App::_export_json));
+    entry(QStringLiteral("exportHtml"), QStringLiteral("Экспорт заметок (HTML)…"),
+          member(&App::_export_html));
+    entry(QStringLiteral("importJson"), QStringLiteral("Импорт заметок из JSON…"),
+          member(&App::_import_json));
+    entry(QStringLiteral("copyDatabase"), QStringLiteral("Копия базы данных…"),
+          member(&App::_backup_database));
     menu->addSeparator();
-    entry(QStringLiteral("О программе"), &App::_open_about);
-    entry(QStringLiteral("Выход"), &App::quit);
-    return menu;
+    entry(QStringLiteral("about"), QStringLiteral("О программе"), member(&App::_open_about));
+    entry(QStringLiteral("quit"), QStringLiteral("Выход"), _command(platform::Command::quit));
+}
+
+std::function<void()> App::_command(platform::Command command) {
+    switch (command) {
+        case platform::Command::new_note:
+            return [this] { _manager.create_note(); };
+        case platform::Command::toggle_notes:
+            return [this] { _toggle_all_notes_visibility(); };
+        case platform::Command::search:
+            return [this] { open_search(); };
+        case platform::Command::quit:
+            return [this] { quit(); };
+    }
+    return {};
 }
 
 void App::_run_command(const QString& name, const std::function<void()>& command) {
@@ -188,35 +209,35 @@ void App::_run_command(const QString& name, const std::function<void()>& command
 }
 
 void App::_refresh_note_count() {
-    if (!tray) return;
-    const auto& windows = manager.windows.list();
+    if (!_tray) return;
+    const auto& windows = _manager.windows().list();
     const auto visible = std::count_if(windows.begin(), windows.end(),
                                        [](StickyNote* window) { return window->isVisible(); });
     // Every stored note counts, also those still without a window.
-    tray->setToolTip(QStringLiteral("%1\nВидимых: %2")
-                         .arg(notes_count_label(static_cast<qint64>(manager.stored_count())))
-                         .arg(visible));
+    _tray->setToolTip(QStringLiteral("%1\nВидимых: %2")
+                          .arg(notes_count_label(static_cast<qint64>(_manager.stored_count())))
+                          .arg(visible));
 }
 
 void App::_on_tray_activated(QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
-        manager.show_one();
+        _manager.show_one();
     }
 }
 
 void App::_show_one_and_refresh() {
-    manager.show_one();
+    _manager.show_one();
     _refresh_note_count();
 }
 
 void App::_hide_all_and_refresh() {
-    manager.hide_all();
+    _manager.hide_all();
     _refresh_note_count();
 }
 
 void App::_toggle_all_notes_visibility() {
-    if (!manager.any_visible()) {
-        const std::size_t left = manager.show_all();
+    if (!_manager.any_visible()) {
+        const std::size_t left = _manager.show_all();
         if (left > 0) {
             _notify(QStringLiteral("Показать все"),
                     QStringLiteral("Не показано заметок: %1\n"
@@ -225,15 +246,15 @@ void App::_toggle_all_notes_visibility() {
                         .arg(left));
         }
     } else {
-        manager.hide_all();
+        _manager.hide_all();
     }
     _refresh_note_count();
 }
 
 void App::_notify(const QString& title, const QString& message) {
     logger->info("{}: {}", title, QString(message).replace(u'\n', u' '));
-    if (tray && QSystemTrayIcon::isSystemTrayAvailable()) {
-        show_tray_message(*tray, QStringLiteral(PINVORA_NAME " — ") + title, message,
+    if (_tray && QSystemTrayIcon::isSystemTrayAvailable()) {
+        show_tray_message(*_tray, QStringLiteral(PINVORA_NAME " — ") + title, message,
                           QSystemTrayIcon::Information, 5000);
         return;
     }
@@ -242,8 +263,8 @@ void App::_notify(const QString& title, const QString& message) {
 
 void App::_warn(const QString& message) {
     logger->warn("{}", QString(message).replace(u'\n', u' '));
-    if (tray && QSystemTrayIcon::isSystemTrayAvailable()) {
-        show_tray_message(*tray, QStringLiteral(PINVORA_NAME), message, QSystemTrayIcon::Warning,
+    if (_tray && QSystemTrayIcon::isSystemTrayAvailable()) {
+        show_tray_message(*_tray, QStringLiteral(PINVORA_NAME), message, QSystemTrayIcon::Warning,
                           10000);
         return;
     }
@@ -252,7 +273,7 @@ void App::_warn(const QString& message) {
 
 int App::_save_all() {
     // A window logs its own failed write and keeps the newest values for the next one.
-    const std::vector<StickyNote*> snapshot = manager.windows.list();
+    const std::vector<StickyNote*> snapshot = _manager.windows().list();
     for (StickyNote* window : snapshot) window->save_note();
     return static_cast<int>(std::count_if(snapshot.begin(), snapshot.end(),
                                           [](StickyNote* window) { return window->unsaved(); }));
@@ -265,7 +286,7 @@ void App::quit() {
 void App::_end(bool may_ask) {
     if (_quitting) return;
     _quitting = true;
-    hotkeys.unregister_all();
+    _hotkeys.unregister_all();
     int unsaved = _save_all();
     while (unsaved > 0 && may_ask && !_termination_requested && _ask_to_retry_saving(unsaved)) {
         unsaved = _save_all();
@@ -273,13 +294,14 @@ void App::_end(bool may_ask) {
     // Ended by the session while asking: one more try, no more questions.
     if (unsaved > 0 && _termination_requested) unsaved = _save_all();
     if (unsaved > 0) {
-        logger->error("Quitting with {} notes not saved: {}", unsaved, manager.save_status.cause());
+        logger->error("Quitting with {} notes not saved: {}", unsaved,
+                      _manager.save_status().cause());
     }
-    manager.close_all();
+    _manager.close_all();
     // An orderly end: the next start has no reason to distrust the notes.
-    start_mark.clear();
-    database.close();
-    if (tray) tray->hide();
+    _start_mark.clear();
+    _database.close();
+    if (_tray) _tray->hide();
     // Notes left unsaved are a failure, also for whoever started the program.
     _exit_code = unsaved > 0 ? 1 : 0;
     // Not quit(), which a window may refuse: every loop ends, nested ones (an open box) too.
@@ -294,7 +316,7 @@ bool App::_ask_to_retry_saving(int unsaved) {
             "Не удалось сохранить заметок: %1 (%2).\n"
             "Повторить попытку или выйти? Несохранённые изменения будут потеряны.")
             .arg(unsaved)
-            .arg(manager.save_status.cause());
+            .arg(_manager.save_status().cause());
     return dialogs::ask_retry_or_discard(nullptr, QStringLiteral("Выход"), question,
                                          QStringLiteral("Выйти без сохранения")) ==
            QMessageBox::Retry;

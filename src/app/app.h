@@ -28,7 +28,9 @@ QString menu_label(const QString& text, const QString& shortcut);
 
 // The application controller: owns the services for the whole run, the tray icon and its menu,
 // binds the hotkeys, loads the notes at start and ends the program in order. Every command is
-// reached through the tray menu or a hotkey.
+// reached through the tray menu, a hotkey or another start of the program. Its parts stay
+// inside: the note manager ("notes") and the hotkeys ("hotkeys") are its children, the tray
+// menu's entries are named after their commands ("exportJson", …).
 class App : public QObject {
     Q_OBJECT
 
@@ -51,25 +53,20 @@ public:
     // the notes already, and made a note when there was none: that much is not done twice.
     void run_start_command(platform::Command command);
 
-    QApplication& app;
-    Settings settings;
-    Database database;
-    // The search's copy of the stored notes' texts, prepared after the start.
-    StoredTexts search_texts{database};
-    // Stands while this start opens the notes and prepares them for the search.
-    StartMark start_mark{database.path()};
-    NoteManager manager;
-    std::unique_ptr<QSystemTrayIcon> tray;
-    GlobalHotkeys hotkeys;
+    // The tray menu, built with the controller: its entries run the commands.
+    QMenu* tray_menu() const { return _tray_menu.get(); }
+    // The tray icon once start() has shown it; null before.
+    const QSystemTrayIcon* tray() const { return _tray.get(); }
+    // The store and the search's copy of it. Their reads are not const: the store counts and
+    // checks its connection, the copy catches up with the store.
+    Database& database() { return _database; }
+    StoredTexts& search_texts() { return _search_texts; }
 
 private:
-    // The tests run the commands without a person at the tray.
-    friend class TestApp;
-    friend class TestAppCommands;
-
     // Tray and visibility.
-    void _setup_tray();
-    QMenu* _build_tray_menu();
+    // The menu is there from the construction on; the icon shows with the start.
+    void _build_tray_menu();
+    void _show_tray();
     void _refresh_note_count();
     void _on_tray_activated(QSystemTrayIcon::ActivationReason reason);
     void _toggle_all_notes_visibility();
@@ -95,10 +92,13 @@ private:
     // Takes the start mark away once the notes are open and prepared for the search.
     void _clear_start_mark_when_through();
 
+    // What each command does: the one binding of the tray's hotkey entries, the hotkeys and the
+    // commands of other starts.
+    std::function<void()> _command(platform::Command command);
+
     // Hotkey binding.
     bool _add_app_shortcut(const QString& action, const QString& shortcut,
                            std::function<void()> command);
-    std::function<void()> _callback_for(const QString& action);
     // Tells the user which hotkeys failed: held by other programs, or not offered by the system.
     void _warn_failed_hotkeys();
     // The warning balloon, where there is a tray; the log line stays either way.
@@ -132,9 +132,19 @@ private:
     void _apply_save_delay();
     void _open_about();
 
+    QApplication& _app;
+    Settings _settings;
+    Database _database;
+    // The search's copy of the stored notes' texts, prepared after the start.
+    StoredTexts _search_texts{_database};
+    // Stands while this start opens the notes and prepares them for the search.
+    StartMark _start_mark{_database.path()};
+    NoteManager _manager;
+    GlobalHotkeys _hotkeys;
     std::unique_ptr<QMenu> _tray_menu;
-    // The entries whose texts carry the hotkeys, by action name.
-    QMap<QString, QAction*> _hotkey_entries;
+    std::unique_ptr<QSystemTrayIcon> _tray;
+    // The entries whose texts carry the hotkeys.
+    QMap<HotkeyAction, QAction*> _hotkey_entries;
     std::unique_ptr<SearchWindow> _search_window;
     QSocketNotifier* _termination_notifier = nullptr;
     // Windows: another process (the installer) asks the program to quit through a hidden window.

@@ -25,20 +25,11 @@ void App::_listen_for_commands() {
 void App::run_outside_command(platform::Command command) {
     if (_quitting) return;
     logger->info("Command from another start: {}", platform::command_word(command));
-    switch (command) {
-        case platform::Command::new_note:
-            _run_command(QStringLiteral("Новая заметка"), [this] { manager.create_note(); });
-            break;
-        case platform::Command::toggle_notes:
-            _run_command(QStringLiteral("Показать/скрыть все"),
-                         [this] { _toggle_all_notes_visibility(); });
-            break;
-        case platform::Command::search:
-            _run_command(QStringLiteral("Поиск по заметкам"), [this] { open_search(); });
-            break;
-        case platform::Command::quit:
-            quit();
-            break;
+    // The others run as their tray entries do; the end runs as it is, no failure box holds it up.
+    if (const HotkeyActionRow* action = hotkey_action_running(command)) {
+        _run_command(action->label.toString(), _command(command));
+    } else {
+        _command(command)();
     }
 }
 

@@ -1,7 +1,6 @@
 // Binding the three system-wide hotkeys to the controller's commands.
 #include <QAction>
 #include <QApplication>
-#include <stdexcept>
 
 #include "app/app.h"
 #include "logging_config.h"
@@ -17,19 +16,19 @@ QString menu_label(const QString& text, const QString& shortcut) {
 }
 
 void App::apply_hotkeys(const std::optional<QMap<QString, QString>>& mapping) {
-    if (mapping) settings.set_hotkeys(*mapping);
-    hotkeys.install(&app);
-    hotkeys.unregister_all();
-    hotkeys.failed.clear();
-    const QMap<QString, QString> stored = settings.hotkeys();
-    for (const HotkeyAction& action : HOTKEY_ACTIONS) {
+    if (mapping) _settings.set_hotkeys(*mapping);
+    _hotkeys.install(&_app);
+    _hotkeys.unregister_all();
+    _hotkeys.clear_failed();
+    const QMap<QString, QString> stored = _settings.hotkeys();
+    for (const HotkeyActionRow& action : HOTKEY_ACTIONS) {
         const QString name = action.name;
         const QString shortcut = stored.value(name);
         if (shortcut.isEmpty()) {
             logger->info("Hotkey {} is disabled", name);
             continue;
         }
-        _add_app_shortcut(name, shortcut, _callback_for(name));
+        _add_app_shortcut(name, shortcut, _command(action.command));
     }
     _refresh_hotkey_labels();
     _warn_failed_hotkeys();
@@ -37,24 +36,15 @@ void App::apply_hotkeys(const std::optional<QMap<QString, QString>>& mapping) {
 
 bool App::_add_app_shortcut(const QString& action, const QString& shortcut,
                             std::function<void()> command) {
-    const bool registered = hotkeys.register_hotkey(action, shortcut, std::move(command));
+    const bool registered = _hotkeys.register_hotkey(action, shortcut, std::move(command));
     if (!registered) logger->warn("Hotkey {} ({}) is not available", action, shortcut);
     return registered;
 }
 
-std::function<void()> App::_callback_for(const QString& action) {
-    if (action == QLatin1String("new_note")) return [this] { manager.create_note(); };
-    if (action == QLatin1String("toggle_visibility")) {
-        return [this] { _toggle_all_notes_visibility(); };
-    }
-    if (action == QLatin1String("search")) return [this] { open_search(); };
-    throw std::out_of_range("unknown hotkey action: " + action.toStdString());
-}
-
 void App::_warn_failed_hotkeys() {
-    if (hotkeys.failed.isEmpty()) return;
-    const QString failed = hotkeys.failed.join(QStringLiteral(", "));
-    if (!hotkeys.supported()) {
+    if (_hotkeys.failed().isEmpty()) return;
+    const QString failed = _hotkeys.failed().join(QStringLiteral(", "));
+    if (!_hotkeys.supported()) {
         // No other program holds them: the system offers no global hotkeys at all. That does
         // not change while the program runs, so it is said once, not after every binding.
         if (_told_hotkeys_unsupported) return;
@@ -76,15 +66,14 @@ void App::_warn_failed_hotkeys() {
 }
 
 void App::_show_hotkey_warning(const QString& text) {
-    if (!tray || !QSystemTrayIcon::isSystemTrayAvailable()) return;
-    show_tray_message(*tray, QStringLiteral(PINVORA_NAME), text, QSystemTrayIcon::Warning, 6000);
+    if (!_tray || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+    show_tray_message(*_tray, QStringLiteral(PINVORA_NAME), text, QSystemTrayIcon::Warning, 6000);
 }
 
 void App::_refresh_hotkey_labels() {
-    if (_hotkey_entries.isEmpty()) return;
-    const QMap<QString, QString> stored = settings.hotkeys();
-    for (const HotkeyAction& action : HOTKEY_ACTIONS) {
-        if (QAction* entry = _hotkey_entries.value(action.name)) {
+    const QMap<QString, QString> stored = _settings.hotkeys();
+    for (const HotkeyActionRow& action : HOTKEY_ACTIONS) {
+        if (QAction* entry = _hotkey_entries.value(action.action)) {
             entry->setText(menu_label(action.menu_text.toString(), stored.value(action.name)));
         }
     }

@@ -19,7 +19,7 @@ void App::_prepare_search_when_idle() {
         if (_quitting) return;
         run_logged(*logger, "Failed to prepare the search", [this] {
             // The preparation reads every note's markup too: the start is through after it.
-            search_texts.prepare([this] {
+            _search_texts.prepare([this] {
                 QMetaObject::invokeMethod(this, [this] {
                     _search_prepared = true;
                     _clear_start_mark_when_through();
@@ -41,7 +41,7 @@ void App::open_search() {
 SearchWindow* App::_ensure_search_window() {
     if (!_search_window) {
         _search_window = std::make_unique<SearchWindow>();
-        _search_window->set_notes_provider(stored_notes_provider(search_texts));
+        _search_window->set_notes_provider(stored_notes_provider(_search_texts));
         connect(_search_window.get(), &SearchWindow::note_activated, this, [this](qint64 id) {
             run_logged(*logger, "Failed to open note " + std::to_string(id) + " from search",
                        [&] { _focus_note(id); });
@@ -53,7 +53,7 @@ SearchWindow* App::_ensure_search_window() {
 void App::_focus_note(qint64 id) {
     StickyNote* window = nullptr;
     try {
-        window = manager.window_for(id);
+        window = _manager.window_for(id);
     } catch (const DatabaseClosedError&) {
         return;
     }

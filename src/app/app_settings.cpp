@@ -11,10 +11,10 @@ const ModuleLogger logger{"app.app"};
 
 void App::_open_settings() {
     // No hotkey fires while the dialog is open, so its fields can capture the combinations.
-    hotkeys.unregister_all();
+    _hotkeys.unregister_all();
     std::optional<QMap<QString, QString>> changed;
     run_logged(*logger, "Settings dialog failed", [&] {
-        SettingsDialog dialog(settings);
+        SettingsDialog dialog(_settings);
         if (dialog.exec() == QDialog::Accepted) changed = dialog.result_shortcuts();
     });
     apply_hotkeys(changed);
@@ -22,8 +22,8 @@ void App::_open_settings() {
 }
 
 void App::_apply_save_delay() {
-    const int delay = settings.save_delay_ms();
-    const std::vector<StickyNote*> snapshot = manager.windows.list();
+    const int delay = _settings.save_delay_ms();
+    const std::vector<StickyNote*> snapshot = _manager.windows().list();
     for (StickyNote* window : snapshot) {
         run_logged(
             *logger,

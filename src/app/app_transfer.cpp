@@ -25,7 +25,7 @@ const QString NOTES_FILTERS =
 }  // namespace
 
 std::optional<std::vector<Note>> App::_notes_or_warn() {
-    std::vector<Note> notes = database.get_all_notes();
+    std::vector<Note> notes = _database.get_all_notes();
     if (!notes.empty()) return notes;
     dialogs::inform(nullptr, QStringLiteral(PINVORA_NAME),
                     QStringLiteral("Заметок нет — выгружать нечего."));
@@ -40,7 +40,7 @@ QString App::_ask_save_path(const QString& caption, const QString& proposed_name
 bool App::_refuses_live_database(const QString& path, const QString& title) {
     // Written over, the open database (or the engine's files beside it) would be lost with
     // everything typed since; nothing is written and the user picks another name.
-    if (!database.owns_file(path)) return false;
+    if (!_database.owns_file(path)) return false;
     logger->warn("Refused to write over the open database: {}", path);
     dialogs::warn(nullptr, title,
                   QStringLiteral("Это файл открытой базы заметок, в него записывать нельзя:\n%1\n"
@@ -89,7 +89,7 @@ void App::_import_json() {
                                  "Существующие заметки останутся на месте.")
                                  .arg(records->size());
     if (dialogs::ask_yes_no(nullptr, IMPORT_TITLE, question) != QMessageBox::Yes) return;
-    const ImportOutcome outcome = manager.import_notes(*records);
+    const ImportOutcome outcome = _manager.import_notes(*records);
     if (outcome.stored == 0) {
         _warn_nothing_imported();
         return;
@@ -134,7 +134,7 @@ void App::_backup_database() {
                                         QStringLiteral("База данных SQLite (*.db);;Все файлы (*)"));
     if (path.isEmpty() || _refuses_live_database(path, BACKUP_TITLE)) return;
     try {
-        backup_database(database, path);
+        backup_database(_database, path);
     } catch (const std::exception& error) {
         log_exception(*logger, "Failed to back up database to " + path.toStdString(), error);
         dialogs::warn(

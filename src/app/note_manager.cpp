@@ -41,10 +41,6 @@ QString notes_count_label(qint64 count) {
     return QStringLiteral(PINVORA_NAME " — %1 %2").arg(count).arg(plural_notes(count));
 }
 
-bool NoteWindows::contains(qint64 id) const {
-    return _by_id.contains(id);
-}
-
 StickyNote* NoteWindows::value(qint64 id) const {
     return _by_id.value(id, nullptr);
 }
@@ -68,14 +64,14 @@ void NoteWindows::remove(qint64 id) {
 
 NoteManager::NoteManager(Database& store, QObject* parent, Settings* shared_settings)
     : QObject(parent),
-      database(store),
-      settings(shared_settings),
-      save_status(store),
+      _database(store),
+      _settings(shared_settings),
+      _save_status(store),
       _translucency(new TranslucencyWatch(this)),
       _store_watch(new StoreWatch(store, this)) {
-    if (settings == nullptr) {
+    if (_settings == nullptr) {
         _own_settings = std::make_unique<Settings>();
-        settings = _own_settings.get();
+        _settings = _own_settings.get();
     }
     for (QScreen* screen : QGuiApplication::screens()) _watch_screen(screen);
     // Deferred, so the check sees the screen list after the change has settled. A screen that
@@ -89,14 +85,14 @@ NoteManager::NoteManager(Database& store, QObject* parent, Settings* shared_sett
     });
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, recheck_later);
     connect(_translucency, &TranslucencyWatch::changed, this, [this](bool available) {
-        for (StickyNote* window : windows.list()) window->set_translucent(available);
+        for (StickyNote* window : _windows.list()) window->set_translucent(available);
     });
     connect(_store_watch, &StoreWatch::changed_outside, this, &NoteManager::_follow_store);
 }
 
 // The note windows are top-level windows without a parent: the manager owns them.
 NoteManager::~NoteManager() {
-    qDeleteAll(windows.list());
+    qDeleteAll(_windows.list());
 }
 
 void NoteManager::_watch_screen(QScreen* screen) {
@@ -104,13 +100,13 @@ void NoteManager::_watch_screen(QScreen* screen) {
 }
 
 void NoteManager::_recheck_visible_notes() {
-    for (StickyNote* window : windows.list()) window->screens_changed();
+    for (StickyNote* window : _windows.list()) window->screens_changed();
 }
 
 std::size_t NoteManager::load_all() {
-    std::vector<Note> notes = database.get_all_notes();
+    std::vector<Note> notes = _database.get_all_notes();
     // The newest open, in id order, so the newest lie on top.
-    const auto shown = static_cast<std::ptrdiff_t>(std::min(notes.size(), opened_at_once_limit));
+    const auto shown = static_cast<std::ptrdiff_t>(std::min(notes.size(), _opened_at_once_limit));
     const auto first_shown = notes.end() - shown;
     _unopened.clear();
     for (auto note = notes.begin(); note != first_shown; ++note) {
@@ -127,12 +123,12 @@ std::size_t NoteManager::load_all() {
 }
 
 std::size_t NoteManager::stored_count() const {
-    return windows.size() + _pending.size() + _unopened.size();
+    return _windows.size() + _pending.size() + _unopened.size();
 }
 
 void NoteManager::_open_unopened() {
-    const std::size_t opened = windows.size() + _pending.size();
-    const std::size_t room = opened < opened_at_once_limit ? opened_at_once_limit - opened : 0;
+    const std::size_t opened = _windows.size() + _pending.size();
+    const std::size_t room = opened < _opened_at_once_limit ? _opened_at_once_limit - opened : 0;
     if (_unopened.empty() || room == 0) return;
     // The ids are in ascending order: the newest are at the end.
     const auto first =
@@ -154,7 +150,7 @@ std::size_t NoteManager::_open_later(const std::vector<qint64>& ids) {
 
 void NoteManager::_queue_windows(const std::vector<qint64>& ids) {
     const bool idle = _pending.empty();
-    for (Note& note : database.get_all_notes()) {
+    for (Note& note : _database.get_all_notes()) {
         if (std::binary_search(ids.begin(), ids.end(), note.id.value_or(-1))) {
             _pending.push_back(std::move(note));
         }
@@ -202,7 +198,7 @@ void NoteManager::_open_next_batch() {
     _since_last_batch.start();
     if (opened > 0) Q_EMIT notes_changed();
     if (_pending.empty()) {
-        logger->info("Stored notes opened: {} windows", windows.size());
+        logger->info("Stored notes opened: {} windows", _windows.size());
         Q_EMIT notes_opened();
         return;
     }
@@ -210,7 +206,7 @@ void NoteManager::_open_next_batch() {
 }
 
 StickyNote* NoteManager::_open_window(const Note& note, bool show) {
-    auto* window = new StickyNote(note, save_status, settings);
+    auto* window = new StickyNote(note, _save_status, _settings);
     connect(window, &StickyNote::missing_from_store, this, &NoteManager::_store_again);
     if (const std::optional<markup::Excess> excess = window->markup_excess()) {
         logger->warn("Note {} is shown as plain text: its markup has more than {} {}",
@@ -222,14 +218,14 @@ StickyNote* NoteManager::_open_window(const Note& note, bool show) {
     // The note's own "+" button: a failure is logged, never left to the event loop.
     connect(window, &StickyNote::new_note_requested, this,
             [this] { run_logged(*logger, "Failed to create note", [this] { create_note(); }); });
-    windows.insert(note.id.value_or(-1), window);
+    _windows.insert(note.id.value_or(-1), window);
     if (show) window->show();
     return window;
 }
 
 QList<QRect> NoteManager::_visible_rects() const {
     QList<QRect> occupied;
-    for (StickyNote* window : windows.list()) {
+    for (StickyNote* window : _windows.list()) {
         if (window->isVisible()) occupied << record_rect(window->note);
     }
     return occupied;
@@ -242,12 +238,12 @@ QPoint NoteManager::_free_position(const QList<QRect>& occupied, int width, int 
 }
 
 StickyNote* NoteManager::create_note() {
-    Note fields = settings->note_defaults().new_note();
+    Note fields = _settings->note_defaults().new_note();
     const QPoint place = _free_position(_visible_rects(), fields.width, fields.height);
     fields.x = place.x();
     fields.y = place.y();
-    const qint64 id = database.create_note(fields);
-    const std::optional<Note> note = database.get_note(id);
+    const qint64 id = _database.create_note(fields);
+    const std::optional<Note> note = _database.get_note(id);
     if (!note) throw std::runtime_error("created note " + std::to_string(id) + " is missing");
     StickyNote* window = _open_window(*note, true);
     _raise_window(window);
@@ -282,7 +278,7 @@ std::vector<qint64> NoteManager::_store_imported(const std::vector<ImportedNote>
         rows.push_back(std::move(fields));
     }
     try {
-        return database.create_notes(rows, [](const std::exception& error) {
+        return _database.create_notes(rows, [](const std::exception& error) {
             log_exception(*logger, "Failed to import note from file", error);
         });
     } catch (const std::exception& error) {
@@ -294,8 +290,8 @@ std::vector<qint64> NoteManager::_store_imported(const std::vector<ImportedNote>
 ImportOutcome NoteManager::import_notes(const std::vector<ImportedNote>& records) {
     // The newest notes get windows: they are placed clear of each other too; the rest only clear
     // of what is on the screen, as they are not on it.
-    const std::size_t opened = windows.size() + _pending.size();
-    const std::size_t room = opened < opened_at_once_limit ? opened_at_once_limit - opened : 0;
+    const std::size_t opened = _windows.size() + _pending.size();
+    const std::size_t room = opened < _opened_at_once_limit ? _opened_at_once_limit - opened : 0;
     const std::size_t shown = std::min(room, records.size());
     std::vector<qint64> ids = _store_imported(records, records.size() - shown);
     logger->info("Imported {} notes", ids.size());
@@ -308,7 +304,7 @@ ImportOutcome NoteManager::import_notes(const std::vector<ImportedNote>& records
 void NoteManager::delete_window(StickyNote* window) {
     const qint64 id = window->note.id.value_or(-1);
     try {
-        database.delete_note(id);
+        _database.delete_note(id);
     } catch (const std::exception& error) {
         log_exception(*logger, "Failed to delete note id=" + std::to_string(id) + " from database",
                       error);
@@ -320,8 +316,8 @@ void NoteManager::delete_window(StickyNote* window) {
 
 void NoteManager::_forget_window(StickyNote* window) {
     const qint64 id = window->note.id.value_or(-1);
-    windows.remove(id);
-    save_status.forget(id);
+    _windows.remove(id);
+    _save_status.forget(id);
     // Nothing of a note that is gone is written again.
     window->close_saved();
     window->deleteLater();
@@ -330,7 +326,7 @@ void NoteManager::_forget_window(StickyNote* window) {
 void NoteManager::_follow_store() {
     std::vector<Note> stored;
     try {
-        stored = database.get_all_notes();
+        stored = _database.get_all_notes();
     } catch (const DatabaseClosedError&) {
         return;
     } catch (const std::exception& error) {
@@ -340,7 +336,7 @@ void NoteManager::_follow_store() {
     QHash<qint64, const Note*> rows;
     for (const Note& row : stored) rows.insert(row.id.value_or(-1), &row);
     bool changed = false;
-    const std::vector<StickyNote*> snapshot = windows.list();
+    const std::vector<StickyNote*> snapshot = _windows.list();
     for (StickyNote* window : snapshot) {
         if (const Note* row = rows.value(window->note.id.value_or(-1))) {
             window->follow_store(*row);
@@ -359,7 +355,7 @@ void NoteManager::_follow_store() {
     for (Note& waiting : _pending) waiting = *rows.value(*waiting.id);
     changed |= std::erase_if(_unopened, gone) > 0;
     QSet<qint64> known;
-    for (StickyNote* window : windows.list()) known.insert(window->note.id.value_or(-1));
+    for (StickyNote* window : _windows.list()) known.insert(window->note.id.value_or(-1));
     for (const Note& waiting : _pending) known.insert(*waiting.id);
     known.unite(QSet<qint64>(_unopened.begin(), _unopened.end()));
     std::vector<qint64> added;
@@ -378,16 +374,16 @@ void NoteManager::_store_again(StickyNote* window) {
     const qint64 old_id = window->note.id.value_or(-1);
     qint64 id = 0;
     try {
-        id = database.create_note(window->current_record());
+        id = _database.create_note(window->current_record());
     } catch (const std::exception& error) {
         // The window keeps its changes and tries again at its next write.
         log_exception(*logger, "Failed to store again note id=" + std::to_string(old_id), error);
         return;
     }
-    windows.remove(old_id);
-    save_status.forget(old_id);
+    _windows.remove(old_id);
+    _save_status.forget(old_id);
     window->stored_as(id);
-    windows.insert(id, window);
+    _windows.insert(id, window);
     logger->warn(
         "Note {} was deleted by another program while it held unsaved changes: stored "
         "again as note {}",
@@ -396,8 +392,8 @@ void NoteManager::_store_again(StickyNote* window) {
 }
 
 StickyNote* NoteManager::window_for(qint64 id) {
-    if (StickyNote* window = windows.value(id)) return window;
-    const std::optional<Note> note = database.get_note(id);
+    if (StickyNote* window = _windows.value(id)) return window;
+    const std::optional<Note> note = _database.get_note(id);
     if (!note) return nullptr;
     // A note still waiting for its window opens now, and once.
     std::erase_if(_pending, [id](const Note& waiting) { return waiting.id == id; });
@@ -407,14 +403,14 @@ StickyNote* NoteManager::window_for(qint64 id) {
 }
 
 bool NoteManager::any_visible() const {
-    const auto& all = windows.list();
+    const auto& all = _windows.list();
     return std::any_of(all.begin(), all.end(),
                        [](StickyNote* window) { return window->isVisible(); });
 }
 
 QList<qint64> NoteManager::_visible_ids() const {
     QList<qint64> ids;
-    for (StickyNote* window : windows.list()) {
+    for (StickyNote* window : _windows.list()) {
         if (window->isVisible()) ids << window->note.id.value_or(-1);
     }
     return ids;
@@ -428,7 +424,7 @@ void NoteManager::_raise_window(StickyNote* window) {
 
 void NoteManager::show_one() {
     _show_pending = false;
-    const std::vector<StickyNote*>& all = windows.list();
+    const std::vector<StickyNote*>& all = _windows.list();
     if (all.empty()) {
         _raise_first_unopened();
         return;
@@ -452,7 +448,7 @@ void NoteManager::show_one() {
 }
 
 void NoteManager::hide_all() {
-    for (StickyNote* window : windows.list()) window->save_note();
+    for (StickyNote* window : _windows.list()) window->save_note();
     // Added to what an earlier "hide all" hid: a note that showed up in between does not make
     // "show all" forget the others.
     _visible_before_hide += _visible_ids();
@@ -461,18 +457,18 @@ void NoteManager::hide_all() {
         for (const Note& note : _pending) _visible_before_hide << note.id.value_or(-1);
     }
     _show_pending = false;
-    for (StickyNote* window : windows.list()) window->hide();
+    for (StickyNote* window : _windows.list()) window->hide();
 }
 
 std::size_t NoteManager::show_all() {
     QList<StickyNote*> targets;
     for (qint64 id : std::as_const(_visible_before_hide)) {
-        if (StickyNote* window = windows.value(id)) targets << window;
+        if (StickyNote* window = _windows.value(id)) targets << window;
     }
     _visible_before_hide.clear();
     _show_pending = true;
     const bool everything = targets.isEmpty();
-    if (everything) targets = QList<StickyNote*>(windows.list().begin(), windows.list().end());
+    if (everything) targets = QList<StickyNote*>(_windows.list().begin(), _windows.list().end());
     for (StickyNote* window : targets) {
         window->show();
         window->raise();
@@ -484,6 +480,6 @@ std::size_t NoteManager::show_all() {
 
 void NoteManager::close_all() {
     _pending.clear();
-    const std::vector<StickyNote*> snapshot = windows.list();
+    const std::vector<StickyNote*> snapshot = _windows.list();
     for (StickyNote* window : snapshot) window->close_saved();
 }

@@ -37,7 +37,6 @@ struct ImportOutcome {
 // The windows of all notes, in the order they were opened (ascending id).
 class NoteWindows {
 public:
-    bool contains(qint64 id) const;
     StickyNote* value(qint64 id) const;
     void insert(qint64 id, StickyNote* window);
     void remove(qint64 id);
@@ -62,11 +61,9 @@ public:
                          Settings* settings = nullptr);
     ~NoteManager() override;
 
-    Database& database;
-    Settings* settings;
-    NoteWindows windows;
+    const NoteWindows& windows() const { return _windows; }
     // What the windows write through: the database, with the state of failed writes.
-    SaveStatus save_status;
+    const SaveStatus& save_status() const { return _save_status; }
 
     // Stored notes open this many windows per turn of the event loop, so that the tray, the
     // hotkeys and quitting answer while thousands of notes open.
@@ -79,20 +76,19 @@ public:
     // "show all" open windows for the newest notes up to this many in all; the older ones stay
     // in the store without a window, for search and "show one" to open one at a time.
     static constexpr std::size_t MAX_OPENED_AT_ONCE = 1000;
-    std::size_t opened_at_once_limit = MAX_OPENED_AT_ONCE;
+    // A lower limit lets a test or a measurement reach it with a few notes.
+    void set_opened_at_once_limit(std::size_t limit) { _opened_at_once_limit = limit; }
 
-    // Opens a shown window for every stored note up to `opened_at_once_limit` (the newest):
+    // Opens a shown window for every stored note up to the windows' limit (the newest):
     // the first batch at once, the rest a batch per turn of the event loop; older notes stay
     // without a window. Returns the number of stored notes.
     std::size_t load_all();
-    // Whether stored notes are still waiting for their windows.
-    bool loading() const { return !_pending.empty(); }
     // The stored notes: those with a window, those waiting for one and those left without.
     std::size_t stored_count() const;
     StickyNote* create_note();
     // Stores the records in one transaction and opens their windows as the start opens stored
     // notes: in batches, the newest first, while the windows stay within
-    // `opened_at_once_limit`; the rest wait without a window for search and "show all".
+    // the windows' limit; the rest wait without a window for search and "show all".
     ImportOutcome import_notes(const std::vector<ImportedNote>& records);
     void delete_window(StickyNote* window);
     void show_one();
@@ -100,7 +96,7 @@ public:
     void hide_all();
     // Shows the notes hidden by hide_all, or, without one before, every note, opening windows
     // for the newest notes that have none while the windows stay within
-    // `opened_at_once_limit`. Returns how many stored notes showing every note left without a
+    // the windows' limit. Returns how many stored notes showing every note left without a
     // window (0 when it brought back what hide_all hid).
     std::size_t show_all();
     // Closes every window without writing it again: the caller has just saved them all.
@@ -124,7 +120,7 @@ private:
     StickyNote* _open_window(const Note& note, bool show);
     void _open_next_batch();
     // Hands the newest notes without a window to the batches that open them, as many as
-    // `opened_at_once_limit` leaves room for.
+    // the windows' limit leaves room for.
     void _open_unopened();
     // Gives stored notes (ascending ids, all newer than any note the manager knows) windows
     // the way the start does, shown; returns how many stayed without one.
@@ -155,6 +151,11 @@ private:
     void _watch_screen(QScreen* screen);
     static void _raise_window(StickyNote* window);
 
+    Database& _database;
+    Settings* _settings;
+    NoteWindows _windows;
+    SaveStatus _save_status;
+    std::size_t _opened_at_once_limit = MAX_OPENED_AT_ONCE;
     std::unique_ptr<Settings> _own_settings;
     TranslucencyWatch* _translucency;
     StoreWatch* _store_watch;

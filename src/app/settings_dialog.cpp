@@ -37,7 +37,7 @@ constexpr int COLOR_BUTTON_RADIUS = 5;
 constexpr int WINDOW_FRAME_ALLOWANCE = 48;
 
 QString display_name(const QString& name) {
-    for (const HotkeyAction& action : HOTKEY_ACTIONS) {
+    for (const HotkeyActionRow& action : HOTKEY_ACTIONS) {
         if (action.name == name) return action.label.toString();
     }
     return name;
@@ -55,7 +55,6 @@ QSpinBox* spin_box(QWidget* parent, IntRange range, int step, const QString& suf
 
 ColorButton::ColorButton(bool for_text, QWidget* parent)
     : QPushButton(parent), _for_text(for_text) {
-    setObjectName(QStringLiteral("colorButton"));
     setFixedSize(64, COLOR_BUTTON_HEIGHT);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QPushButton::clicked, this, &ColorButton::_choose);
@@ -65,7 +64,7 @@ void ColorButton::set_color(const QColor& color) {
     _color = color;
     // Scoped to this button: a rule for every push button would also dress the buttons of the
     // palette it opens, and of the colour dialog opened from there.
-    setStyleSheet(QStringLiteral("QPushButton#colorButton { background: %1; border: 1px solid "
+    setStyleSheet(QStringLiteral("ColorButton { background: %1; border: 1px solid "
                                  "rgba(0,0,0,110); border-radius: 5px; }")
                       .arg(color.name()));
     setToolTip(color.name().toUpper());
@@ -108,98 +107,112 @@ SettingsDialog::SettingsDialog(Settings& settings, QWidget* parent)
     layout->addWidget(_separator(this));
     layout->addWidget(new QLabel(QStringLiteral("Новая заметка"), this));
     layout->addLayout(_left_aligned(_note_grid()));
-    note_hint = _grey_hint(QStringLiteral("Относится только к новым заметкам."));
-    layout->addWidget(note_hint);
+    _note_hint = _grey_hint(QStringLiteral("Относится только к новым заметкам."));
+    layout->addWidget(_note_hint);
     layout->addWidget(_separator(this));
     layout->addWidget(new QLabel(QStringLiteral("Горячие клавиши"), this));
     layout->addLayout(_left_aligned(_hotkey_grid()));
-    hint =
+    _hint =
         _grey_hint(QStringLiteral("Клавиша назначается при фокусе в поле. Backspace — снять. Нужен "
                                   "модификатор: Ctrl, Alt, Shift или Win."));
-    hint->setWordWrap(true);
-    layout->addWidget(hint);
+    _hint->setWordWrap(true);
+    layout->addWidget(_hint);
     layout->addStretch();
+    _name_fields();
 
-    fields = new QScrollArea(this);
-    fields->setWidget(body);
-    fields->setWidgetResizable(true);
-    fields->setFrameShape(QFrame::NoFrame);
-    fields->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _fields = new QScrollArea(this);
+    _fields->setObjectName(QStringLiteral("fields"));
+    _fields->setWidget(body);
+    _fields->setWidgetResizable(true);
+    _fields->setFrameShape(QFrame::NoFrame);
+    _fields->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // No stop of its own for Tab: it scrolls to each field that takes the focus.
-    fields->setFocusPolicy(Qt::NoFocus);
+    _fields->setFocusPolicy(Qt::NoFocus);
     _build_buttons();
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(fields, 1);
-    outer->addWidget(buttons);
+    outer->addWidget(_fields, 1);
+    outer->addWidget(_buttons);
     _fit_to_screen();
 
-    autostart->setChecked(settings.autostart_enabled());
-    confirm_delete->setChecked(settings.confirm_delete());
-    save_delay_spin->setValue(settings.save_delay_ms());
+    _autostart->setChecked(settings.autostart_enabled());
+    _confirm_delete->setChecked(settings.confirm_delete());
+    _save_delay_spin->setValue(settings.save_delay_ms());
     _show_note_settings(settings.note_defaults());
     _show_shortcuts(settings.hotkeys());
 }
 
 QLayout* SettingsDialog::_general_block() {
-    autostart = new QCheckBox(platform::autostart_is_windows()
-                                  ? QStringLiteral("Запускать вместе с Windows")
-                                  : QStringLiteral("Запускать при входе в систему"),
-                              this);
-    confirm_delete = new QCheckBox(QStringLiteral("Спрашивать при удалении"), this);
-    confirm_delete->setToolTip(
+    _autostart = new QCheckBox(platform::autostart_is_windows()
+                                   ? QStringLiteral("Запускать вместе с Windows")
+                                   : QStringLiteral("Запускать при входе в систему"),
+                               this);
+    _confirm_delete = new QCheckBox(QStringLiteral("Спрашивать при удалении"), this);
+    _confirm_delete->setToolTip(
         QStringLiteral("Показывать запрос перед удалением заметки.\nУдаление безвозвратное, "
                        "поэтому по умолчанию запрос включён."));
 
-    save_delay_spin = spin_box(this, SAVE_DELAY_RANGE, 100, QStringLiteral(" мс"));
-    save_delay_spin->setFixedWidth(FIELD_COLUMN_WIDTH);
-    save_delay_spin->setToolTip(
+    _save_delay_spin = spin_box(this, SAVE_DELAY_RANGE, 100, QStringLiteral(" мс"));
+    _save_delay_spin->setFixedWidth(FIELD_COLUMN_WIDTH);
+    _save_delay_spin->setToolTip(
         QStringLiteral("Пауза после последнего нажатия клавиши. Пока печатаешь без остановки, "
                        "запись не идёт — она начинается, когда перестанешь печатать."));
     auto* delay_row = new QHBoxLayout;
-    delay_row->addWidget(_field_label(QStringLiteral("Сохранять текст через:"), save_delay_spin));
-    delay_row->addWidget(save_delay_spin);
+    delay_row->addWidget(_field_label(QStringLiteral("Сохранять текст через:"), _save_delay_spin));
+    delay_row->addWidget(_save_delay_spin);
     delay_row->addStretch();
 
     auto* block = new QVBoxLayout;
     block->setContentsMargins(0, 0, 0, 0);
-    block->addWidget(autostart);
-    block->addWidget(confirm_delete);
+    block->addWidget(_autostart);
+    block->addWidget(_confirm_delete);
     block->addLayout(delay_row);
     return block;
 }
 
 QLayout* SettingsDialog::_note_grid() {
-    background_button = new ColorButton(false, this);
-    text_button = new ColorButton(true, this);
-    for (ColorButton* button : {background_button, text_button}) {
+    _background_button = new ColorButton(false, this);
+    _text_button = new ColorButton(true, this);
+    for (ColorButton* button : {_background_button, _text_button}) {
         button->setFixedWidth(FIELD_COLUMN_WIDTH);
     }
-    font_size_spin = spin_box(this, FONT_SIZE_RANGE, 1, QStringLiteral(" пт"));
-    font_size_spin->setFixedWidth(FIELD_COLUMN_WIDTH);
-    std::tie(width_spin, height_spin) = _size_spins(this);
+    _font_size_spin = spin_box(this, FONT_SIZE_RANGE, 1, QStringLiteral(" пт"));
+    _font_size_spin->setFixedWidth(FIELD_COLUMN_WIDTH);
+    std::tie(_width_spin, _height_spin) = _size_spins(this);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(_field_label(QStringLiteral("Цвет фона:"), background_button), 0, 0);
-    grid->addWidget(background_button, 0, 1);
-    grid->addWidget(_field_label(QStringLiteral("Цвет текста:"), text_button), 1, 0);
-    grid->addWidget(text_button, 1, 1);
-    grid->addWidget(_field_label(QStringLiteral("Размер шрифта:"), font_size_spin), 2, 0);
-    grid->addWidget(font_size_spin, 2, 1);
-    grid->addWidget(_field_label(QStringLiteral("Ширина заметки:"), width_spin), 3, 0);
-    grid->addLayout(_size_row(width_spin, height_spin), 3, 1);
+    grid->addWidget(_field_label(QStringLiteral("Цвет фона:"), _background_button), 0, 0);
+    grid->addWidget(_background_button, 0, 1);
+    grid->addWidget(_field_label(QStringLiteral("Цвет текста:"), _text_button), 1, 0);
+    grid->addWidget(_text_button, 1, 1);
+    grid->addWidget(_field_label(QStringLiteral("Размер шрифта:"), _font_size_spin), 2, 0);
+    grid->addWidget(_font_size_spin, 2, 1);
+    grid->addWidget(_field_label(QStringLiteral("Ширина заметки:"), _width_spin), 3, 0);
+    grid->addLayout(_size_row(_width_spin, _height_spin), 3, 1);
     return grid;
 }
 
 QLayout* SettingsDialog::_hotkey_grid() {
     auto* grid = new QGridLayout;
-    for (const HotkeyAction& action : HOTKEY_ACTIONS) {
+    for (const HotkeyActionRow& action : HOTKEY_ACTIONS) {
         auto* edit = new HotkeyEdit(this);
+        edit->setObjectName(action.name);
         const int row = static_cast<int>(_edits.size());
         grid->addWidget(_field_label(action.label.toString() + u':', edit), row, 0);
         grid->addWidget(edit, row, 1);
         _edits.emplace_back(action.name, edit);
     }
     return grid;
+}
+
+void SettingsDialog::_name_fields() {
+    const std::pair<QWidget*, const char*> named[] = {
+        {_autostart, "autostart"},       {_confirm_delete, "confirmDelete"},
+        {_save_delay_spin, "saveDelay"}, {_background_button, "backgroundColor"},
+        {_text_button, "textColor"},     {_font_size_spin, "fontSize"},
+        {_width_spin, "noteWidth"},      {_height_spin, "noteHeight"},
+        {_note_hint, "noteHint"},        {_hint, "hotkeyHint"},
+    };
+    for (const auto& [widget, name] : named) widget->setObjectName(QLatin1String(name));
 }
 
 QLabel* SettingsDialog::_field_label(const QString& text, QWidget* field) {
@@ -214,7 +227,7 @@ QLabel* SettingsDialog::_field_label(const QString& text, QWidget* field) {
 
 void SettingsDialog::_fit_to_screen() {
     const QSize natural = sizeHint().expandedTo(
-        QSize(0, fields->widget()->sizeHint().height() + buttons->sizeHint().height() +
+        QSize(0, _fields->widget()->sizeHint().height() + _buttons->sizeHint().height() +
                      layout()->contentsMargins().top() + layout()->contentsMargins().bottom() +
                      layout()->spacing()));
     const int room = screen()->availableGeometry().height() - WINDOW_FRAME_ALLOWANCE;
@@ -223,7 +236,7 @@ void SettingsDialog::_fit_to_screen() {
         return;
     }
     // Wider by the scroll bar that now shows, so that no field is squeezed.
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, fields);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, _fields);
     resize(natural.width() + bar, room);
 }
 
@@ -234,23 +247,24 @@ QLabel* SettingsDialog::_grey_hint(const QString& text) {
 }
 
 void SettingsDialog::_build_buttons() {
-    buttons = new QDialogButtonBox(
+    _buttons = new QDialogButtonBox(
         QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::RestoreDefaults, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    QPushButton* defaults = buttons->button(QDialogButtonBox::RestoreDefaults);
+    _buttons->setObjectName(QStringLiteral("buttons"));
+    _buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
+    _buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    QPushButton* defaults = _buttons->button(QDialogButtonBox::RestoreDefaults);
     defaults->setText(QStringLiteral("По умолчанию"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::_accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(_buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::_accept);
+    connect(_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(defaults, &QPushButton::clicked, this, &SettingsDialog::_restore_defaults);
 }
 
 void SettingsDialog::_show_note_settings(const NoteDefaults& values) {
-    background_button->set_color(QColor(values.background_color));
-    text_button->set_color(QColor(values.text_color));
-    font_size_spin->setValue(values.font_size);
-    width_spin->setValue(values.width);
-    height_spin->setValue(values.height);
+    _background_button->set_color(QColor(values.background_color));
+    _text_button->set_color(QColor(values.text_color));
+    _font_size_spin->setValue(values.font_size);
+    _width_spin->setValue(values.width);
+    _height_spin->setValue(values.height);
 }
 
 void SettingsDialog::_show_shortcuts(const QMap<QString, QString>& shortcuts) {
@@ -264,33 +278,27 @@ QMap<QString, QString> SettingsDialog::shortcuts() const {
 }
 
 NoteDefaults SettingsDialog::note_settings() const {
-    return {background_button->color().name(), text_button->color().name(), font_size_spin->value(),
-            width_spin->value(), height_spin->value()};
+    return {_background_button->color().name(), _text_button->color().name(),
+            _font_size_spin->value(), _width_spin->value(), _height_spin->value()};
 }
 
 int SettingsDialog::save_delay_ms() const {
-    return save_delay_spin->value();
+    return _save_delay_spin->value();
 }
 
 QMap<QString, QString> SettingsDialog::result_shortcuts() const {
     return _values.value_or(shortcuts());
 }
 
-HotkeyEdit* SettingsDialog::hotkey_edit(const QString& action) const {
-    const auto found = std::find_if(_edits.begin(), _edits.end(),
-                                    [&](const auto& entry) { return entry.first == action; });
-    return found == _edits.end() ? nullptr : found->second;
-}
-
 void SettingsDialog::_restore_defaults() {
     QMap<QString, QString> default_shortcuts;
-    for (const HotkeyAction& action : HOTKEY_ACTIONS) {
+    for (const HotkeyActionRow& action : HOTKEY_ACTIONS) {
         default_shortcuts.insert(action.name, action.default_shortcut);
     }
     _show_shortcuts(default_shortcuts);
     _show_note_settings(NoteDefaults{});
-    confirm_delete->setChecked(true);
-    save_delay_spin->setValue(DEFAULT_SAVE_DELAY_MS);
+    _confirm_delete->setChecked(true);
+    _save_delay_spin->setValue(DEFAULT_SAVE_DELAY_MS);
 }
 
 std::optional<QMap<QString, QString>> SettingsDialog::_validated_hotkeys() {
@@ -327,7 +335,7 @@ std::optional<QMap<QString, QString>> SettingsDialog::_validated_hotkeys() {
 void SettingsDialog::_accept() {
     const std::optional<QMap<QString, QString>> hotkeys = _validated_hotkeys();
     if (!hotkeys) return;
-    const bool wanted_autostart = autostart->isChecked();
+    const bool wanted_autostart = _autostart->isChecked();
     if (wanted_autostart != _settings.autostart_enabled()) {
         const bool changed = run_logged(*logger, "Failed to change autostart",
                                         [&] { _settings.set_autostart(wanted_autostart); });
@@ -336,7 +344,7 @@ void SettingsDialog::_accept() {
             return;
         }
     }
-    _settings.set_confirm_delete(confirm_delete->isChecked());
+    _settings.set_confirm_delete(_confirm_delete->isChecked());
     _settings.set_save_delay_ms(save_delay_ms());
     _settings.set_note_defaults(note_settings());
     _values = *hotkeys;

@@ -75,22 +75,6 @@ public:
     // The validated hotkeys after a successful OK, else shortcuts().
     QMap<QString, QString> result_shortcuts() const;
 
-    // The capture field of an action ("new_note", "toggle_visibility", "search").
-    HotkeyEdit* hotkey_edit(const QString& action) const;
-
-    QCheckBox* autostart = nullptr;
-    QCheckBox* confirm_delete = nullptr;
-    QSpinBox* save_delay_spin = nullptr;
-    ColorButton* background_button = nullptr;
-    ColorButton* text_button = nullptr;
-    QSpinBox* font_size_spin = nullptr;
-    QSpinBox* width_spin = nullptr;
-    QSpinBox* height_spin = nullptr;
-    QLabel* note_hint = nullptr;
-    QLabel* hint = nullptr;
-    QDialogButtonBox* buttons = nullptr;
-    QScrollArea* fields = nullptr;
-
 private:
     QLayout* _general_block();
     QLayout* _note_grid();
@@ -100,6 +84,8 @@ private:
     QLabel* _field_label(const QString& text, QWidget* field);
     QLabel* _grey_hint(const QString& text);
     void _build_buttons();
+    // The fields are found by these names, as the hotkey fields by their actions' names.
+    void _name_fields();
 
     // The fields scroll above the buttons; the dialog is no taller than the screen it opens on.
     void _fit_to_screen();
@@ -119,6 +105,18 @@ private:
     static QFrame* _separator(QWidget* parent);
 
     Settings& _settings;
+    QCheckBox* _autostart = nullptr;
+    QCheckBox* _confirm_delete = nullptr;
+    QSpinBox* _save_delay_spin = nullptr;
+    ColorButton* _background_button = nullptr;
+    ColorButton* _text_button = nullptr;
+    QSpinBox* _font_size_spin = nullptr;
+    QSpinBox* _width_spin = nullptr;
+    QSpinBox* _height_spin = nullptr;
+    QLabel* _note_hint = nullptr;
+    QLabel* _hint = nullptr;
+    QDialogButtonBox* _buttons = nullptr;
+    QScrollArea* _fields = nullptr;
     // In the order of the actions everywhere.
     std::vector<std::pair<QString, HotkeyEdit*>> _edits;
     std::optional<QMap<QString, QString>> _values;

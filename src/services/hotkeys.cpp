@@ -209,7 +209,7 @@ bool GlobalHotkeys::dispatch(qintptr id) {
 }
 
 void GlobalHotkeys::_record_failure(const QString& shortcut) {
-    if (!failed.contains(shortcut)) failed << shortcut;
+    if (!_failed.contains(shortcut)) _failed << shortcut;
 }
 
 // Ids run from HOTKEY_ID_BASE upwards and every attempt takes a fresh one. Past the last id

@@ -62,7 +62,7 @@ public:
     bool installed() const { return _filter != nullptr; }
 
     // Binds `shortcut` to `callback` under `name`, replacing what the name held. Never
-    // throws for a bad or busy shortcut: logs, records the text in `failed`, returns false.
+    // throws for a bad or busy shortcut: logs, records the text in failed(), returns false.
     bool register_hotkey(const QString& name, const QString& shortcut, Callback callback);
     // Releases the hotkey held under `name`; an unknown name is ignored.
     void unregister(const QString& name);
@@ -72,8 +72,9 @@ public:
     bool dispatch(qintptr id);
 
     // Shortcut texts whose registration failed, each once. Only appended to here; the
-    // caller clears it before registering a fresh set.
-    QStringList failed;
+    // caller clears them before registering a fresh set.
+    const QStringList& failed() const { return _failed; }
+    void clear_failed() { _failed.clear(); }
 
 private:
     class NativeFilter;
@@ -90,4 +91,5 @@ private:
     std::map<int, Registration> _registry;
     std::map<QString, int> _ids_by_name;
     int _next_id = HOTKEY_ID_BASE;
+    QStringList _failed;
 };

@@ -21,7 +21,6 @@ public:
     // A deleted note can no longer be written; it no longer keeps an episode open.
     void forget(qint64 id);
 
-    bool failing() const { return !_failing.isEmpty(); }
     // The cause of the last failure, in words for the user.
     QString cause() const { return _cause; }
 

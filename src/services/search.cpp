@@ -120,10 +120,6 @@ QList<Span> search::find_matched_spans(const QString& text,
     return spans;
 }
 
-int search::count_matches(const QString& text, const std::optional<QRegularExpression>& pattern) {
-    return static_cast<int>(find_matched_spans(text, pattern).size());
-}
-
 QString search::snippet(const QString& text, const QList<Span>& spans, int padding, int limit) {
     const QString collapsed_text = collapse_whitespace(text);
     // Counted and cut in characters, so that a cut never splits a surrogate pair.
@@ -155,14 +151,6 @@ QString search::snippet(const QString& text, const QList<Span>& spans, int paddi
     return QString::fromStdU32String(result);
 }
 
-std::vector<NoteText> search::note_texts(const std::vector<Note>& notes) {
-    std::vector<NoteText> texts;
-    texts.reserve(notes.size());
-    for (const Note& note : notes)
-        texts.push_back({note.id.value_or(-1), plain_text(note.content)});
-    return texts;
-}
-
 QList<SearchResult> search::find_matches(const std::vector<NoteText>& notes, const QString& query,
                                          bool regex) {
     QList<SearchResult> results;
@@ -174,14 +162,5 @@ QList<SearchResult> search::find_matches(const std::vector<NoteText>& notes, con
         const int count = static_cast<int>(spans.size());
         results.append({note.id, note.text, std::move(spans), QString(), count});
     }
-    return results;
-}
-
-QList<SearchResult> search::match_notes(const std::vector<Note>& notes, const QString& query,
-                                        bool regex) {
-    // A query that finds nothing, or fails, spares converting the notes.
-    if (!compile_query(query, regex)) return {};
-    QList<SearchResult> results = find_matches(note_texts(notes), query, regex);
-    for (SearchResult& result : results) result.snippet = snippet(result.text, result.spans);
     return results;
 }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "common/user_error.h"
-#include "models/note.h"
 
 // Lengths in characters (code points: an emoji outside the Basic Multilingual Plane is one
 // character, though QString holds it in two units). Positions are QString indices.
@@ -67,22 +66,14 @@ QString plain_text(const QString& content);
 // MAX_HIGHLIGHT_LENGTH (the scan goes on after those).
 QList<Span> find_matched_spans(const QString& text,
                                const std::optional<QRegularExpression>& pattern);
-int count_matches(const QString& text, const std::optional<QRegularExpression>& pattern);
 
 // The collapsed text around the first span, with "…" where text was left out.
 QString snippet(const QString& text, const QList<Span>& spans, int padding = SNIPPET_PADDING,
                 int limit = MAX_SNIPPET_LENGTH);
 
-// Each note's id and plain text.
-std::vector<NoteText> note_texts(const std::vector<Note>& notes);
-
 // One record per matching note, in the order given, its snippet left empty: a caller that shows
 // a few of many records makes the snippets of those it shows only. Throws SearchError.
 QList<SearchResult> find_matches(const std::vector<NoteText>& notes, const QString& query,
                                  bool regex = false);
-
-// One record per matching note, in the order given, with its snippet. Throws SearchError.
-QList<SearchResult> match_notes(const std::vector<Note>& notes, const QString& query,
-                                bool regex = false);
 
 }  // namespace search

@@ -100,7 +100,7 @@ std::optional<QString> colour_text(const QVariant& value) {
 
 bool is_hotkey_action(const QString& name) {
     return std::any_of(HOTKEY_ACTIONS.begin(), HOTKEY_ACTIONS.end(),
-                       [&name](const HotkeyAction& action) { return action.name == name; });
+                       [&name](const HotkeyActionRow& action) { return action.name == name; });
 }
 
 // Logs the exception being handled, whatever its kind.
@@ -124,7 +124,7 @@ Settings::~Settings() = default;
 
 QMap<QString, QString> Settings::hotkeys() const {
     QMap<QString, QString> enabled;
-    for (const HotkeyAction& action : HOTKEY_ACTIONS) {
+    for (const HotkeyActionRow& action : HOTKEY_ACTIONS) {
         const QString key = HOTKEYS_GROUP + action.name;
         const QString fallback = action.default_shortcut;
         QString shortcut = fallback;

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QLatin1StringView>
 #include <QMap>
 #include <QString>
-#include <QStringView>
-#include <array>
 #include <memory>
 
 #include "models/note.h"
 #include "platform/product_name.h"
+#include "services/hotkey_actions.h"
 
 class QSettings;
 
@@ -25,25 +23,6 @@ inline constexpr IntRange FONT_SIZE_RANGE{8, 72};
 inline constexpr IntRange NOTE_SIZE_RANGE{160, 2000};
 inline constexpr IntRange SAVE_DELAY_RANGE{200, 5000};
 inline constexpr int DEFAULT_SAVE_DELAY_MS = 400;
-
-// A command that a system-wide hotkey runs: its name (the settings key), the name the settings
-// dialog shows, the text of its tray entry and its default shortcut.
-struct HotkeyAction {
-    QLatin1StringView name;
-    QStringView label;
-    QStringView menu_text;
-    QLatin1StringView default_shortcut;
-};
-
-// The three hotkey actions, in the order of registration and display everywhere.
-inline constexpr std::array<HotkeyAction, 3> HOTKEY_ACTIONS{{
-    {QLatin1StringView("new_note"), u"Новая заметка", u"+ Новая заметка",
-     QLatin1StringView("Ctrl+Shift+N")},
-    {QLatin1StringView("toggle_visibility"), u"Показать/скрыть все", u"Показать/скрыть все",
-     QLatin1StringView("Ctrl+Shift+H")},
-    {QLatin1StringView("search"), u"Поиск по заметкам", u"Поиск по заметкам",
-     QLatin1StringView("Ctrl+Shift+F")},
-}};
 
 // The properties of a new note that the user chooses; a new note takes the rest of its fields
 // from a fresh record (never bold, fully opaque).

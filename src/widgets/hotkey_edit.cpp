@@ -6,8 +6,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <utility>
 
+#include "platform/key_codes.h"
 #include "services/hotkeys.h"
 
 namespace {
@@ -28,20 +30,14 @@ constexpr std::array IGNORED_KEYS{
     Qt::Key_CapsLock, Qt::Key_NumLock, Qt::Key_ScrollLock, Qt::Key_Print,  Qt::Key_Pause,
 };
 
-// Qt keys named in the shortcut format besides letters, digits and F1 … F12.
-constexpr std::array<std::pair<Qt::Key, const char16_t*>, 11> NAMED_QT_KEYS{{
-    {Qt::Key_Space, u"space"},
-    {Qt::Key_Insert, u"insert"},
-    {Qt::Key_Delete, u"delete"},
-    {Qt::Key_Home, u"home"},
-    {Qt::Key_End, u"end"},
-    {Qt::Key_PageUp, u"pageup"},
-    {Qt::Key_PageDown, u"pagedown"},
-    {Qt::Key_Left, u"left"},
-    {Qt::Key_Up, u"up"},
-    {Qt::Key_Right, u"right"},
-    {Qt::Key_Down, u"down"},
-}};
+// The Qt key of each key the platform names, in the order of platform::NAMED_KEYS, which holds
+// their names and codes.
+constexpr std::array<Qt::Key, platform::NAMED_KEYS.size()> NAMED_QT_KEYS{
+    Qt::Key_F1,       Qt::Key_F2,     Qt::Key_F3,     Qt::Key_F4,    Qt::Key_F5,   Qt::Key_F6,
+    Qt::Key_F7,       Qt::Key_F8,     Qt::Key_F9,     Qt::Key_F10,   Qt::Key_F11,  Qt::Key_F12,
+    Qt::Key_Space,    Qt::Key_Insert, Qt::Key_Delete, Qt::Key_Home,  Qt::Key_End,  Qt::Key_PageUp,
+    Qt::Key_PageDown, Qt::Key_Left,   Qt::Key_Up,     Qt::Key_Right, Qt::Key_Down,
+};
 
 constexpr std::array<std::pair<Qt::KeyboardModifier, const char16_t*>, 4> MODIFIER_BITS{{
     {Qt::ControlModifier, u"Ctrl"},
@@ -64,18 +60,15 @@ std::optional<bool> focus_move(const QKeyEvent& event) {
     return std::nullopt;
 }
 
-// The key piece of the shortcut format for a Qt key. Qt reports Latin letters as capitals and
-// digits as themselves; any other character (a Cyrillic letter is its own character code) has no
-// key of the format and would bind a different key.
-std::optional<QString> shortcut_key_piece(int key) {
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
-        return QStringLiteral("f%1").arg(key - Qt::Key_F1 + 1);
-    }
-    for (const auto& [qt_key, name] : NAMED_QT_KEYS) {
-        if (key == qt_key) return QString::fromUtf16(name);
+// The virtual-key code of a Qt key. Qt reports Latin letters as capitals and digits as
+// themselves, which are their codes; any other character (a Cyrillic letter is its own character
+// code) has no key of the format and would bind a different key.
+std::optional<unsigned> virtual_key_of_qt(int key) {
+    for (std::size_t index = 0; index < NAMED_QT_KEYS.size(); ++index) {
+        if (key == NAMED_QT_KEYS[index]) return platform::NAMED_KEYS[index].code;
     }
     if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)) {
-        return QString(QChar(static_cast<char16_t>(key)));
+        return static_cast<unsigned>(key);
     }
     return std::nullopt;
 }
@@ -94,8 +87,7 @@ std::optional<QString> qt_key_name(int key) {
     for (const Qt::Key ignored : IGNORED_KEYS) {
         if (key == ignored) return std::nullopt;
     }
-    const auto piece = shortcut_key_piece(key);
-    const auto code = piece ? virtual_key_of(piece->toLower()) : std::nullopt;
+    const auto code = virtual_key_of_qt(key);
     if (!code) return std::nullopt;
     // The display names of the shortcut format, so a capture is canonical as it stands.
     return key_name(*code);
@@ -119,8 +111,7 @@ QStringList shown_texts() {
     QList<int> keys;
     for (int key = Qt::Key_0; key <= Qt::Key_9; ++key) keys << key;
     for (int key = Qt::Key_A; key <= Qt::Key_Z; ++key) keys << key;
-    for (int key = Qt::Key_F1; key <= Qt::Key_F12; ++key) keys << key;
-    for (const auto& named : NAMED_QT_KEYS) keys << named.first;
+    for (const Qt::Key key : NAMED_QT_KEYS) keys << key;
     for (const int key : keys) texts << qt_key_to_shortcut(key, CAPTURED_MODIFIERS).shortcut;
     return texts;
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
 #include <future>
@@ -14,6 +15,7 @@
 #include "app/app.h"
 #include "common/markup_scan.h"
 #include "common/paths.h"
+#include "support/app_parts.h"
 #include "support/fake_hotkey_backend.h"
 #include "support/log_capture.h"
 #include "support/note_fixture.h"
@@ -28,7 +30,7 @@ QApplication& application() {
 
 // The tray menu's entry whose text starts with `text`.
 QAction* menu_entry(const App& app, const QString& text) {
-    for (QAction* action : app.tray->contextMenu()->actions()) {
+    for (QAction* action : app.tray_menu()->actions()) {
         if (action->text().startsWith(text)) return action;
     }
     return nullptr;
@@ -58,9 +60,9 @@ private Q_SLOTS:
     void an_empty_database_starts_with_one_note() {
         auto app = make_app();
         app->start();
-        QCOMPARE(app->manager.windows.size(), size_t(1));
-        QVERIFY(app->manager.windows.list().front()->isVisible());
-        QCOMPARE(app->tray->toolTip(), QString("Pinvora — 1 заметка\nВидимых: 1"));
+        QCOMPARE(notes_of(*app).windows().size(), size_t(1));
+        QVERIFY(notes_of(*app).windows().list().front()->isVisible());
+        QCOMPARE(app->tray()->toolTip(), QString("Pinvora — 1 заметка\nВидимых: 1"));
         app->quit();
     }
 
@@ -82,8 +84,8 @@ private Q_SLOTS:
         {
             auto app = make_app();
             app->start();
-            QCOMPARE(app->manager.windows.size(), size_t(2));
-            for (StickyNote* window : app->manager.windows.list()) {
+            QCOMPARE(notes_of(*app).windows().size(), size_t(2));
+            for (StickyNote* window : notes_of(*app).windows().list()) {
                 QVERIFY(!window->editor->toHtml().contains("font-weight:700"));
                 QVERIFY(!window->editor->toHtml().contains("font-style:italic"));
             }
@@ -94,7 +96,8 @@ private Q_SLOTS:
         }
         auto app = make_app();
         app->start();
-        QVERIFY(app->manager.windows.list().front()->editor->toHtml().contains("font-weight:700"));
+        QVERIFY(
+            notes_of(*app).windows().list().front()->editor->toHtml().contains("font-weight:700"));
         QCOMPARE(told(), 1);
         app->quit();
     }
@@ -132,18 +135,18 @@ private Q_SLOTS:
         }
         auto app = make_app();
         app->start();
-        QCOMPARE(app->manager.windows.size(), size_t(3));
-        app->manager.windows.list().back()->hide();
-        app->_hide_all_and_refresh();
-        app->_show_one_and_refresh();
-        QCOMPARE(app->tray->toolTip(), QString("Pinvora — 3 заметки\nВидимых: 1"));
+        QCOMPARE(notes_of(*app).windows().size(), size_t(3));
+        notes_of(*app).windows().list().back()->hide();
+        run_tray_entry(*app, "hideAll");
+        run_tray_entry(*app, "showOne");
+        QCOMPARE(app->tray()->toolTip(), QString("Pinvora — 3 заметки\nВидимых: 1"));
         app->quit();
     }
 
     void the_tray_menu_lists_every_command() {
         auto app = make_app();
         app->start();
-        QCOMPARE(menu_texts(app->tray->contextMenu()),
+        QCOMPARE(menu_texts(app->tray()->contextMenu()),
                  QStringList({"+ Новая заметка\tCtrl+Shift+N", "Показать одну", "—",
                               "Показать/скрыть все\tCtrl+Shift+H", "Скрыть все", "—",
                               "Поиск по заметкам\tCtrl+Shift+F", "—", "Настройки", "—",
@@ -155,8 +158,8 @@ private Q_SLOTS:
     }
 
     void a_switched_off_hotkey_shows_no_shortcut() {
+        Settings().set_hotkeys({{"toggle_visibility", ""}});
         auto app = make_app();
-        app->settings.set_hotkeys({{"toggle_visibility", ""}});
         LogCapture log;
         app->start();
         QCOMPARE(menu_entry(*app, "Показать/скрыть все")->text(), QString("Показать/скрыть все"));
@@ -171,14 +174,14 @@ private Q_SLOTS:
         _hotkey_state->busy = {{2 | 4, 'N'}, {2 | 4, 'F'}};
         LogCapture log;
         app->start();
-        QCOMPARE(app->hotkeys.failed, QStringList({"Ctrl+Shift+N", "Ctrl+Shift+F"}));
+        QCOMPARE(hotkeys_of(*app).failed(), QStringList({"Ctrl+Shift+N", "Ctrl+Shift+F"}));
         QVERIFY(log.contains("Some hotkeys are busy: Ctrl+Shift+N, Ctrl+Shift+F"));
         QVERIFY(log.contains("Hotkey new_note (Ctrl+Shift+N) is not available"));
         // Freed by the other program: no longer reported after the next binding.
         _hotkey_state->busy.clear();
         log.clear();
         app->apply_hotkeys();
-        QVERIFY(app->hotkeys.failed.isEmpty());
+        QVERIFY(hotkeys_of(*app).failed().isEmpty());
         QVERIFY(!log.contains("busy"));
         app->quit();
     }
@@ -186,11 +189,11 @@ private Q_SLOTS:
     // Where the system offers no global hotkeys, nothing holds them: the user is told that,
     // once, and not again after every binding (each close of the settings binds again).
     void unsupported_hotkeys_are_reported_once_and_truthfully() {
+        Settings().set_hotkeys({{"new_note", "Ctrl+Shift+N"},
+                                {"toggle_visibility", "Ctrl+Shift+H"},
+                                {"search", "Ctrl+Shift+F"}});
         App app(application(), nullptr);
-        QVERIFY(!app.hotkeys.supported());
-        app.settings.set_hotkeys({{"new_note", "Ctrl+Shift+N"},
-                                  {"toggle_visibility", "Ctrl+Shift+H"},
-                                  {"search", "Ctrl+Shift+F"}});
+        QVERIFY(!hotkeys_of(app).supported());
         LogCapture log;
         app.start();
         app.apply_hotkeys();
@@ -203,16 +206,21 @@ private Q_SLOTS:
         app.quit();
     }
 
+    // The system reports a pressed hotkey by the id it was registered under.
     void the_hotkey_commands_are_bound() {
         auto app = make_app();
         app->start();
-        const auto before = app->manager.windows.size();
-        app->_callback_for("new_note")();
-        QCOMPARE(app->manager.windows.size(), before + 1);
-        app->_callback_for("toggle_visibility")();
-        QVERIFY(!app->manager.any_visible());
-        QCOMPARE(app->tray->toolTip(), QString("Pinvora — 2 заметки\nВидимых: 0"));
-        QVERIFY_THROWS_EXCEPTION(std::out_of_range, app->_callback_for("unknown"));
+        const auto press = [&](unsigned key) {
+            QVERIFY(hotkeys_of(*app).dispatch(_hotkey_state->id_of(2 | 4, key)));
+        };
+        const auto before = notes_of(*app).windows().size();
+        press('N');
+        QCOMPARE(notes_of(*app).windows().size(), before + 1);
+        press('H');
+        QVERIFY(!notes_of(*app).any_visible());
+        QCOMPARE(app->tray()->toolTip(), QString("Pinvora — 2 заметки\nВидимых: 0"));
+        press('F');
+        QVERIFY(open_search_window() != nullptr && open_search_window()->isVisible());
         app->quit();
     }
 
@@ -226,19 +234,19 @@ private Q_SLOTS:
                               [command] { return platform::send_command(command); });
         };
         auto delivery = send(platform::Command::new_note);
-        QTRY_COMPARE(app->manager.windows.size(), size_t(2));
+        QTRY_COMPARE(notes_of(*app).windows().size(), size_t(2));
         QCOMPARE(delivery.get(), platform::Delivery::accepted);
         delivery = send(platform::Command::toggle_notes);
-        QTRY_VERIFY(!app->manager.any_visible());
+        QTRY_VERIFY(!notes_of(*app).any_visible());
         QCOMPARE(delivery.get(), platform::Delivery::accepted);
         delivery = send(platform::Command::search);
-        QTRY_VERIFY(app->_search_window && app->_search_window->isVisible());
+        QTRY_VERIFY(open_search_window() != nullptr && open_search_window()->isVisible());
         QCOMPARE(delivery.get(), platform::Delivery::accepted);
         delivery = send(platform::Command::quit);
         QTRY_VERIFY(app->ended());
         QCOMPARE(delivery.get(), platform::Delivery::accepted);
         QCOMPARE(app->exit_code(), 0);
-        QVERIFY_THROWS_EXCEPTION(DatabaseClosedError, app->database.get_all_notes());
+        QVERIFY_THROWS_EXCEPTION(DatabaseClosedError, app->database().get_all_notes());
         QCOMPARE(Database(default_db_path()).get_all_notes().size(), size_t(2));
     }
 
@@ -249,27 +257,32 @@ private Q_SLOTS:
             auto app = make_app();
             app->start();
             app->run_start_command(platform::Command::new_note);
-            QCOMPARE(app->manager.windows.size(), size_t(1));
+            QCOMPARE(notes_of(*app).windows().size(), size_t(1));
             app->run_start_command(platform::Command::toggle_notes);
-            QVERIFY(app->manager.any_visible());
+            QVERIFY(notes_of(*app).any_visible());
             app->run_start_command(platform::Command::search);
-            QVERIFY(app->_search_window && app->_search_window->isVisible());
+            QVERIFY(open_search_window() != nullptr && open_search_window()->isVisible());
             app->quit();
         }
         auto app = make_app();
         app->start();
         app->run_start_command(platform::Command::new_note);
-        QCOMPARE(app->manager.windows.size(), size_t(2));
+        QCOMPARE(notes_of(*app).windows().size(), size_t(2));
         app->quit();
     }
 
     void without_a_tray_results_show_in_a_box() {
+        {
+            Database database(default_db_path());
+            database.create_note(note_with({{"content", "раз"}}));
+            database.create_note(note_with({{"content", "два"}}));
+        }
+        // Windows always has a tray: the icon shows with the start, which this one leaves out.
         auto app = make_app();
-        app->start();
-        // Windows always has a tray: take the icon away.
-        app->tray.reset();
+        QTemporaryDir folder;
         dialogs::DialogScript script;
-        app->_notify("Экспорт заметок", "Сохранено заметок: 2\n/tmp/x.json");
+        script.file_names << folder.filePath("x.json");
+        run_tray_entry(*app, "exportJson");
         QCOMPARE(script.boxes.size(), 1);
         QCOMPARE(script.boxes[0].title, QString("Экспорт заметок"));
         QCOMPARE(script.boxes[0].icon, QMessageBox::Information);
@@ -279,18 +292,18 @@ private Q_SLOTS:
     void quitting_saves_closes_and_writes_nothing_afterwards() {
         auto app = make_app();
         app->start();
-        StickyNote* window = app->manager.windows.list().front();
+        StickyNote* window = notes_of(*app).windows().list().front();
         window->editor->setPlainText("typed just before quit");
         LogCapture log;
-        const quint64 writes_before = app->database.write_count();
+        const quint64 writes_before = app->database().write_count();
         app->quit();
         QVERIFY(!window->isVisible());
         // Each note written once: saving them all, closing and the end of the event loop do
         // not write every note again.
-        QCOMPARE(app->database.write_count() - writes_before,
-                 static_cast<quint64>(app->manager.windows.size()));
+        QCOMPARE(app->database().write_count() - writes_before,
+                 static_cast<quint64>(notes_of(*app).windows().size()));
         QVERIFY(QFile::exists(default_db_path() + ".bak.2"));
-        app->_save_all();
+        for (StickyNote* each : notes_of(*app).windows().list()) each->save_note();
         app->quit();
         QVERIFY(log.lines_at("ERROR").isEmpty());
         Database reopened(default_db_path());
@@ -306,14 +319,14 @@ private Q_SLOTS:
         }
         auto app = make_app();
         app->start();
-        StickyNote* typed = app->manager.windows.list().front();
+        StickyNote* typed = notes_of(*app).windows().list().front();
         typed->set_save_delay(60000);
         typed->editor->setPlainText("набрано перед выходом");
         SQLite::Database(default_db_path().toStdString(), SQLite::OPEN_READWRITE)
             .exec("UPDATE notes SET content = 'другая программа' WHERE id = 2");
-        const quint64 writes_before = app->database.write_count();
+        const quint64 writes_before = app->database().write_count();
         app->quit();
-        QCOMPARE(app->database.write_count() - writes_before, quint64(1));
+        QCOMPARE(app->database().write_count() - writes_before, quint64(1));
         Database reopened(default_db_path());
         const std::vector<Note> notes = reopened.get_all_notes();
         QVERIFY(notes[0].content.contains("набрано перед выходом"));
@@ -324,41 +337,45 @@ private Q_SLOTS:
         dialogs::DialogScript script;  // no person here to read the messages and answer
         auto app = make_app();
         app->start();
-        app->manager.create_note();
-        StickyNote* first = app->manager.windows.list().front();
-        StickyNote* second = app->manager.windows.list().back();
+        run_tray_entry(*app, "newNote");
+        StickyNote* first = notes_of(*app).windows().list().front();
+        StickyNote* second = notes_of(*app).windows().list().back();
         // The engine refuses every write of the first note, by a rule another program added.
         SQLite::Database(default_db_path().toStdString(), SQLite::OPEN_READWRITE)
             .exec("CREATE TRIGGER refuse BEFORE UPDATE ON notes WHEN OLD.id = " +
                   std::to_string(*first->note.id) + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
         first->editor->setPlainText("first is refused");
         second->editor->setPlainText("second is saved");
-        QCOMPARE(app->_save_all(), 1);
+        first->save_note();
+        second->save_note();
         QVERIFY(first->unsaved());
         QVERIFY(!second->unsaved());
-        QVERIFY(app->database.get_note(*second->note.id)->content.contains("second is saved"));
+        QVERIFY(app->database().get_note(*second->note.id)->content.contains("second is saved"));
         script.boxes.clear();
         app->quit();
         QCOMPARE(script.boxes.size(), 1);  // the question whether to quit anyway
         QCOMPARE(script.boxes[0].title, QString("Выход"));
+        // Saving them all left one unsaved.
+        QVERIFY(script.boxes[0].text.startsWith("Не удалось сохранить заметок: 1 ("));
         QCOMPARE(app->exit_code(), 1);
     }
 
     void a_hidden_note_chosen_in_the_search_is_shown_and_marked() {
         auto app = make_app();
         app->start();
-        StickyNote* window = app->manager.windows.list().front();
+        StickyNote* window = notes_of(*app).windows().list().front();
         window->editor->setPlainText("молоко, хлеб и ещё молоко");
         window->save_note();
         window->hide();
-        SearchWindow* search = app->_ensure_search_window();
+        app->open_search();
+        SearchWindow* search = open_search_window();
         search->query_edit->setText("Молоко");
         QCOMPARE(search->results->count(), 1);
-        app->_focus_note(*window->note.id);
+        Q_EMIT search->note_activated(*window->note.id);
         QVERIFY(window->isVisible());
         QCOMPARE(window->editor->extraSelections().size(), 2);
         search->query_edit->setText("нет такого");
-        app->_focus_note(*window->note.id);
+        Q_EMIT search->note_activated(*window->note.id);
         QVERIFY(window->editor->extraSelections().isEmpty());
         app->quit();
     }
@@ -367,7 +384,8 @@ private Q_SLOTS:
         auto app = make_app();
         app->start();
         LogCapture log;
-        app->_focus_note(9999);
+        app->open_search();
+        Q_EMIT open_search_window()->note_activated(9999);
         QVERIFY(log.contains("Note 9999 from search results no longer exists"));
         app->quit();
     }

@@ -16,7 +16,9 @@
 #include "services/database_copy.h"
 #include "services/export_document.h"
 #include "services/import_record.h"
+#include "support/app_parts.h"
 #include "support/fake_hotkey_backend.h"
+#include "support/named_child.h"
 #include "widgets/dialogs.h"
 #include "widgets/hotkey_edit.h"
 #include "widgets/sticky_note.h"
@@ -68,8 +70,8 @@ private Q_SLOTS:
 
     void exports_of_an_empty_database_ask_for_no_file() {
         dialogs::DialogScript script;
-        app()._export_json();
-        app()._export_html();
+        run_tray_entry(app(), "exportJson");
+        run_tray_entry(app(), "exportHtml");
         QVERIFY(script.file_dialogs.isEmpty());
         QCOMPARE(script.boxes.size(), 2);
         QCOMPARE(script.boxes[0].title, QString("Pinvora"));
@@ -79,7 +81,7 @@ private Q_SLOTS:
     void the_database_copy_is_offered_even_without_notes() {
         dialogs::DialogScript script;
         script.file_names << file("copy.db");
-        app()._backup_database();
+        run_tray_entry(app(), "copyDatabase");
         QCOMPARE(script.file_dialogs, QStringList("Копия базы данных"));
         Database copy(file("copy.db"));
         QVERIFY(copy.get_all_notes().empty());
@@ -95,21 +97,21 @@ private Q_SLOTS:
         not_a_database.close();
         dialogs::DialogScript script;
         script.file_names << file("foreign.db");
-        app()._backup_database();
+        run_tray_entry(app(), "copyDatabase");
         QCOMPARE(script.boxes.size(), 1);
         QCOMPARE(script.boxes[0].icon, QMessageBox::Warning);
         QVERIFY(script.boxes[0].text.startsWith("Не удалось создать копию:\n"));
         QCOMPARE(read_file(file("foreign.db")), QByteArray(2048, 'z'));
-        QCOMPARE(app().database.get_all_notes().size(), size_t(1));
+        QCOMPARE(app().database().get_all_notes().size(), size_t(1));
     }
 
     void cancelling_any_dialog_does_nothing() {
         app().start();
         dialogs::DialogScript script;
-        app()._export_json();
-        app()._export_html();
-        app()._import_json();
-        app()._backup_database();
+        run_tray_entry(app(), "exportJson");
+        run_tray_entry(app(), "exportHtml");
+        run_tray_entry(app(), "importJson");
+        run_tray_entry(app(), "copyDatabase");
         QCOMPARE(script.file_dialogs.size(), 4);
         QVERIFY(script.boxes.isEmpty());
         QCOMPARE(QDir(_files->path()).entryList(QDir::Files), QStringList());
@@ -117,26 +119,26 @@ private Q_SLOTS:
 
     void export_then_import_adds_the_notes_beside_the_others() {
         app().start();
-        app().manager.create_note();
+        run_tray_entry(app(), "newNote");
         dialogs::DialogScript script;
         script.file_names << file("notes.json");
-        app()._export_json();
+        run_tray_entry(app(), "exportJson");
         QCOMPARE(script.boxes.last().title, QString("Экспорт заметок"));
         QCOMPARE(script.boxes.last().text, "Сохранено заметок: 2\n" + file("notes.json"));
         QVERIFY(QString::fromUtf8(read_file(file("notes.json"))).startsWith("{\n  \"format\""));
 
         script.file_names << file("notes.json");
         script.answers << QMessageBox::No;
-        app()._import_json();
+        run_tray_entry(app(), "importJson");
         QCOMPARE(
             script.boxes.last().text,
             QString("Добавить заметок из файла: 2?\nСуществующие заметки останутся на месте."));
-        QCOMPARE(app().manager.windows.size(), size_t(2));
+        QCOMPARE(notes_of(app()).windows().size(), size_t(2));
 
         script.file_names << file("notes.json");
         script.answers << QMessageBox::Yes;
-        app()._import_json();
-        QCOMPARE(app().manager.windows.size(), size_t(4));
+        run_tray_entry(app(), "importJson");
+        QCOMPARE(notes_of(app()).windows().size(), size_t(4));
         QCOMPARE(script.boxes.last().title, QString("Импорт заметок"));
         QCOMPARE(script.boxes.last().text, QString("Добавлено заметок: 2"));
     }
@@ -145,7 +147,7 @@ private Q_SLOTS:
         app().start();
         dialogs::DialogScript script;
         script.file_names << file("notes.html");
-        app()._export_html();
+        run_tray_entry(app(), "exportHtml");
         QCOMPARE(script.file_dialogs, QStringList("Экспорт заметок в HTML"));
         QVERIFY(read_file(file("notes.html")).startsWith("<!DOCTYPE html>\n"));
         QCOMPARE(script.boxes.last().text, "Сохранено заметок: 1\n" + file("notes.html"));
@@ -155,7 +157,7 @@ private Q_SLOTS:
         app().start();
         dialogs::DialogScript script;
         script.file_names << file("missing-folder/notes.json");
-        app()._export_json();
+        run_tray_entry(app(), "exportJson");
         QCOMPARE(script.boxes.size(), 1);
         QCOMPARE(script.boxes[0].title, QString("Экспорт заметок"));
         QVERIFY(script.boxes[0].text.startsWith("Не удалось сохранить файл:\n"));
@@ -186,14 +188,14 @@ private Q_SLOTS:
         const QByteArray before = read_file(default_db_path());
         dialogs::DialogScript script;
         script.file_names << target;
-        if (command == "json") app()._export_json();
-        if (command == "html") app()._export_html();
-        if (command == "copy") app()._backup_database();
+        if (command == "json") run_tray_entry(app(), "exportJson");
+        if (command == "html") run_tray_entry(app(), "exportHtml");
+        if (command == "copy") run_tray_entry(app(), "copyDatabase");
         QCOMPARE(script.boxes.size(), 1);
         QVERIFY(script.boxes[0].text.startsWith(
             "Это файл открытой базы заметок, в него записывать нельзя:\n"));
         QCOMPARE(read_file(default_db_path()), before);
-        QCOMPARE(app().database.get_all_notes().size(), std::size_t(1));
+        QCOMPARE(app().database().get_all_notes().size(), std::size_t(1));
     }
 
     // Cancelled while the file is read: no question, no message, no note.
@@ -204,33 +206,34 @@ private Q_SLOTS:
         script.file_names << file("notes.json");
         script.answers << QMessageBox::Yes;
         script.cancel_progress = true;
-        app()._import_json();
+        run_tray_entry(app(), "importJson");
         QCOMPARE(script.progress_labels, QStringList("Чтение файла…"));
         QVERIFY(script.boxes.isEmpty());
-        QCOMPARE(app().database.get_all_notes().size(), size_t(1));
-        QCOMPARE(app().manager.windows.size(), size_t(1));
+        QCOMPARE(app().database().get_all_notes().size(), size_t(1));
+        QCOMPARE(notes_of(app()).windows().size(), size_t(1));
     }
 
     // An import opens windows like the start: the newest within the windows' limit, and the
     // user is told where the rest are only when some stayed without a window.
     void an_import_beyond_the_limit_says_where_the_rest_are() {
         app().start();
-        app().manager.opened_at_once_limit = 5;
+        notes_of(app()).set_opened_at_once_limit(5);
+        QSignalSpy opened_all(&notes_of(app()), &NoteManager::notes_opened);
         const std::size_t count = 8;
         write_text(file("notes.json"), export_json_text(build_export(std::vector<Note>(count))));
         dialogs::DialogScript script;
         script.file_names << file("notes.json");
         script.answers << QMessageBox::Yes;
-        app()._import_json();
-        QTRY_VERIFY(!app().manager.loading());
-        QCOMPARE(app().database.get_all_notes().size(), count + 1);
-        QCOMPARE(app().manager.windows.size(), size_t(5));
+        run_tray_entry(app(), "importJson");
+        QTRY_COMPARE(opened_all.size(), 1);
+        QCOMPARE(app().database().get_all_notes().size(), count + 1);
+        QCOMPARE(notes_of(app()).windows().size(), size_t(5));
         QCOMPARE(script.boxes.last().title, QString("Импорт заметок"));
         QCOMPARE(script.boxes.last().text,
                  QString("Добавлено заметок: 8\nНе показано заметок: 4\nИх слишком много, чтобы "
                          "открыть все сразу: найдите нужные через поиск."));
-        const qint64 last = *app().database.get_all_notes().back().id;
-        QVERIFY(app().manager.windows.value(last) != nullptr);
+        const qint64 last = *app().database().get_all_notes().back().id;
+        QVERIFY(notes_of(app()).windows().value(last) != nullptr);
     }
 
     // "Show all" opens windows for the newest notes while there is room, and says where the
@@ -238,14 +241,15 @@ private Q_SLOTS:
     void show_all_beyond_the_limit_says_where_the_rest_are() {
         app().start();
         const std::size_t count = 61;
-        app().manager.opened_at_once_limit = 1;
-        app().manager.import_notes(std::vector<ImportedNote>(count));
-        app().manager.opened_at_once_limit = 3;
-        app().manager.windows.list().front()->hide();
+        notes_of(app()).set_opened_at_once_limit(1);
+        notes_of(app()).import_notes(std::vector<ImportedNote>(count));
+        notes_of(app()).set_opened_at_once_limit(3);
+        notes_of(app()).windows().list().front()->hide();
         dialogs::DialogScript script;
-        app()._toggle_all_notes_visibility();
-        QTRY_VERIFY(!app().manager.loading());
-        QCOMPARE(app().manager.windows.size(), size_t(3));
+        QSignalSpy opened_all(&notes_of(app()), &NoteManager::notes_opened);
+        run_tray_entry(app(), "toggleNotes");
+        QTRY_COMPARE(opened_all.size(), 1);
+        QCOMPARE(notes_of(app()).windows().size(), size_t(3));
         QCOMPARE(script.boxes.last().title, QString("Показать все"));
         QCOMPARE(script.boxes.last().text,
                  QString("Не показано заметок: %1\nИх слишком много, чтобы открыть все сразу: "
@@ -261,41 +265,43 @@ private Q_SLOTS:
         other.close();
         dialogs::DialogScript script;
         script.file_names << file("other.json");
-        app()._import_json();
+        run_tray_entry(app(), "importJson");
         QCOMPARE(script.boxes.size(), 1);
         QCOMPARE(script.boxes[0].title, QString("Импорт заметок"));
         QCOMPARE(script.boxes[0].text, QString("Это не файл экспорта Pinvora."));
-        QCOMPARE(app().manager.windows.size(), size_t(1));
+        QCOMPARE(notes_of(app()).windows().size(), size_t(1));
     }
 
     void settings_release_hotkeys_while_open_and_push_the_save_delay() {
         app().start();
-        app().manager.create_note();
+        run_tray_entry(app(), "newNote");
         QCOMPARE(_hotkeys->registered.size(), 3);
         int registered_while_open = -1;
         when_settings_dialog_opens([&](SettingsDialog& dialog) {
             registered_while_open = _hotkeys->registered.size();
-            dialog.save_delay_spin->setValue(1500);
-            dialog.hotkey_edit("search")->set_shortcut("");
-            dialog.buttons->button(QDialogButtonBox::Ok)->click();
+            named_child<QSpinBox>(dialog, "saveDelay")->setValue(1500);
+            named_child<HotkeyEdit>(dialog, "search")->set_shortcut("");
+            named_child<QDialogButtonBox>(dialog, "buttons")->button(QDialogButtonBox::Ok)->click();
         });
-        app()._open_settings();
+        run_tray_entry(app(), "settings");
         QCOMPARE(registered_while_open, 0);
         QCOMPARE(_hotkeys->registered.size(), 2);
-        QCOMPARE(app()._hotkey_entries.value("search")->text(), QString("Поиск по заметкам"));
-        for (StickyNote* window : app().manager.windows.list())
+        QCOMPARE(tray_entry(app(), "search")->text(), QString("Поиск по заметкам"));
+        for (StickyNote* window : notes_of(app()).windows().list())
             QCOMPARE(window->save_delay(), 1500);
     }
 
     void cancelled_settings_bind_the_hotkeys_again() {
         app().start();
         when_settings_dialog_opens([](SettingsDialog& dialog) {
-            dialog.hotkey_edit("new_note")->set_shortcut("");
-            dialog.buttons->button(QDialogButtonBox::Cancel)->click();
+            named_child<HotkeyEdit>(dialog, "new_note")->set_shortcut("");
+            named_child<QDialogButtonBox>(dialog, "buttons")
+                ->button(QDialogButtonBox::Cancel)
+                ->click();
         });
-        app()._open_settings();
+        run_tray_entry(app(), "settings");
         QCOMPARE(_hotkeys->registered.size(), 3);
-        QCOMPARE(app().settings.hotkeys().value("new_note"), QString("Ctrl+Shift+N"));
+        QCOMPARE(Settings().hotkeys().value("new_note"), QString("Ctrl+Shift+N"));
     }
 };
 

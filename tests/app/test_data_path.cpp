@@ -21,6 +21,7 @@
 #include "app/startup.h"
 #include "common/paths.h"
 #include "common/text.h"
+#include "support/app_parts.h"
 #include "support/fake_hotkey_backend.h"
 #include "widgets/dialogs.h"
 #include "widgets/sticky_note.h"
@@ -92,16 +93,20 @@ struct Program {
 
     void start() {
         data_lock = lock_data_folder();
+        Settings().set_save_delay_ms(SAVE_DELAY_MS);
         app = std::make_unique<App>(application(), std::make_unique<FakeHotkeyBackend>(hotkeys));
-        app->settings.set_save_delay_ms(SAVE_DELAY_MS);
         app->start();
         settle();
     }
-    // The windows of stored and imported notes open in batches.
+    // The windows of stored and imported notes open in batches; these tests stay below the
+    // windows' limit, so every stored note gets one.
     void settle() const {
+        const auto waiting = [this] {
+            return notes_of(*app).windows().size() < notes_of(*app).stored_count();
+        };
         QElapsedTimer clock;
         clock.start();
-        while (app->manager.loading() && clock.elapsed() < 5000) wait_ms(10);
+        while (waiting() && clock.elapsed() < 5000) wait_ms(10);
         wait_ms(20);
     }
     void quit() {
@@ -115,10 +120,11 @@ struct Program {
         data_lock.reset();
     }
 
-    StickyNote* window(qint64 id) const { return app->manager.windows.value(id); }
+    StickyNote* window(qint64 id) const { return notes_of(*app).windows().value(id); }
     // The save pause of every window ends SAVE_DELAY_MS after now.
     void end_pauses() const {
-        for (StickyNote* each : app->manager.windows.list()) each->set_save_delay(SAVE_DELAY_MS);
+        for (StickyNote* each : notes_of(*app).windows().list())
+            each->set_save_delay(SAVE_DELAY_MS);
     }
 };
 
@@ -168,7 +174,7 @@ std::string disagreement(const Model& model, const Program& program) {
     }
     std::vector<NoteText> searched;
     try {
-        searched = program.app->search_texts.texts();
+        searched = program.app->search_texts().texts();
     } catch (const std::exception& error) {
         return std::string("the search failed: ") + error.what();
     }
@@ -177,7 +183,7 @@ std::string disagreement(const Model& model, const Program& program) {
         expected += std::to_string(id) + ":" + text_util::to_utf8(note.saved_text) + " ";
     if (text_of(searched) != expected)
         return "the search sees " + text_of(searched) + "| the model " + expected;
-    const auto& windows = program.app->manager.windows.list();
+    const auto& windows = notes_of(*program.app).windows().list();
     if (windows.size() != model.notes.size())
         return std::to_string(windows.size()) + " windows for " +
                std::to_string(model.notes.size()) + " notes";
@@ -247,7 +253,7 @@ struct CreateNote : Command {
     void checkPreconditions(const Model& model) const override { RC_PRE(model.notes.size() < 8); }
     void apply(Model& model) const override { model.add({}); }
     void run(const Model& model, Program& program) const override {
-        program.app->manager.create_note();
+        notes_of(*program.app).create_note();
         Model next = model;
         apply(next);
         check_agreement(next, program);
@@ -345,7 +351,7 @@ struct HideAll : Command {
         for (auto& [id, note] : model.notes) note.visible = false;
     }
     void run(const Model& model, Program& program) const override {
-        program.app->manager.hide_all();
+        notes_of(*program.app).hide_all();
         Model next = model;
         apply(next);
         check_agreement(next, program);
@@ -363,7 +369,7 @@ struct ShowAll : Command {
         for (auto& [id, note] : model.notes) note.visible = true;
     }
     void run(const Model& model, Program& program) const override {
-        program.app->manager.show_all();
+        notes_of(*program.app).show_all();
         Model next = model;
         apply(next);
         check_agreement(next, program);
@@ -379,7 +385,7 @@ struct Delete : Command {
     }
     void apply(Model& model) const override { model.notes.erase(id); }
     void run(const Model& model, Program& program) const override {
-        program.app->manager.delete_window(program.window(id));
+        notes_of(*program.app).delete_window(program.window(id));
         Model next = model;
         apply(next);
         check_agreement(next, program);
@@ -407,7 +413,7 @@ struct Import : Command {
             record.has_place = true;
             records.push_back(record);
         }
-        const ImportOutcome outcome = program.app->manager.import_notes(records);
+        const ImportOutcome outcome = notes_of(*program.app).import_notes(records);
         RC_ASSERT(outcome.stored == texts.size());
         RC_ASSERT(outcome.without_window == 0u);
         program.settle();

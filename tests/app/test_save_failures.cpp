@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "common/paths.h"
+#include "support/app_parts.h"
 #include "support/fake_hotkey_backend.h"
 #include "support/file_faults.h"
 #include "support/log_capture.h"
@@ -39,7 +40,7 @@ class TestSaveFailures : public QObject {
     std::unique_ptr<App> _app;
 
     App& app() { return *_app; }
-    StickyNote& note() { return *app().manager.windows.list().front(); }
+    StickyNote& note() { return *notes_of(app()).windows().list().front(); }
     void type(const QString& text) { note().editor->setPlainText(text); }
 
 private Q_SLOTS:
@@ -51,8 +52,8 @@ private Q_SLOTS:
         _app = std::make_unique<App>(
             application(),
             std::make_unique<FakeHotkeyBackend>(std::make_shared<FakeHotkeyBackend::State>()));
+        Settings().set_save_delay_ms(200);
         app().start();
-        app().settings.set_save_delay_ms(200);
         note().set_save_delay(200);
     }
     void cleanup() {
@@ -62,8 +63,8 @@ private Q_SLOTS:
     }
 
     void a_failed_save_is_told_once_and_written_when_space_returns() {
-        QSignalSpy failed(&app().manager.save_status, &SaveStatus::failed);
-        QSignalSpy recovered(&app().manager.save_status, &SaveStatus::recovered);
+        QSignalSpy failed(&notes_of(app()).save_status(), &SaveStatus::failed);
+        QSignalSpy recovered(&notes_of(app()).save_status(), &SaveStatus::recovered);
         dialogs::DialogScript script;  // no tray here: the messages show as boxes
         _disk->fill();
         type("набрано на полном диске");
@@ -89,7 +90,7 @@ private Q_SLOTS:
 
     void quitting_on_a_full_disk_asks_and_ends_with_a_failure_code() {
         dialogs::DialogScript script;
-        QSignalSpy failed(&app().manager.save_status, &SaveStatus::failed);
+        QSignalSpy failed(&notes_of(app()).save_status(), &SaveStatus::failed);
         _disk->fill();
         type("не поместилось");
         QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 5000);
@@ -113,7 +114,7 @@ private Q_SLOTS:
     void a_termination_signal_answers_the_quit_question() {
         {
             dialogs::DialogScript script;  // the failure's own message
-            QSignalSpy failed(&app().manager.save_status, &SaveStatus::failed);
+            QSignalSpy failed(&notes_of(app()).save_status(), &SaveStatus::failed);
             _disk->fill();
             type("не поместилось");
             QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 5000);
@@ -137,7 +138,7 @@ private Q_SLOTS:
 
     void quitting_after_space_returned_saves_everything_and_asks_nothing() {
         dialogs::DialogScript script;
-        QSignalSpy failed(&app().manager.save_status, &SaveStatus::failed);
+        QSignalSpy failed(&notes_of(app()).save_status(), &SaveStatus::failed);
         _disk->fill();
         type("дождалось места");
         QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 5000);

@@ -15,6 +15,7 @@
 #include "services/settings.h"
 #include "support/failing_autostart.h"
 #include "support/log_capture.h"
+#include "support/named_child.h"
 #include "support/style_reach.h"
 #include "widgets/color_picker.h"
 #include "widgets/dialogs.h"
@@ -32,7 +33,7 @@ QMap<QString, QVariant> store_contents(QSettings& store) {
 }
 
 void press_ok(SettingsDialog& dialog) {
-    dialog.buttons->button(QDialogButtonBox::Ok)->click();
+    named_child<QDialogButtonBox>(dialog, "buttons")->button(QDialogButtonBox::Ok)->click();
 }
 
 // Whether a line edit shows its text whole. A text too wide for it is scrolled to keep the
@@ -86,17 +87,20 @@ private Q_SLOTS:
         SettingsDialog dialog(settings);
 
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Настройки"));
-        QCOMPARE(dialog.hotkey_edit("new_note")->shortcut(), QStringLiteral("Ctrl+Shift+N"));
-        QCOMPARE(dialog.hotkey_edit("toggle_visibility")->shortcut(),
+        QCOMPARE(named_child<HotkeyEdit>(dialog, "new_note")->shortcut(),
+                 QStringLiteral("Ctrl+Shift+N"));
+        QCOMPARE(named_child<HotkeyEdit>(dialog, "toggle_visibility")->shortcut(),
                  QStringLiteral("Ctrl+Shift+H"));
-        QCOMPARE(dialog.hotkey_edit("search")->shortcut(), QString());
-        QCOMPARE(dialog.background_button->toolTip(), QStringLiteral("#A8E6CF"));
-        QCOMPARE(dialog.text_button->toolTip(), QStringLiteral("#222222"));
-        QCOMPARE(dialog.width_spin->value(), 500);
-        QCOMPARE(dialog.height_spin->value(), 300);
-        QCOMPARE(dialog.save_delay_spin->value(), 1200);
-        QVERIFY(!dialog.confirm_delete->isChecked());
-        QVERIFY(!dialog.autostart->isChecked());
+        QCOMPARE(named_child<HotkeyEdit>(dialog, "search")->shortcut(), QString());
+        QCOMPARE(named_child<ColorButton>(dialog, "backgroundColor")->toolTip(),
+                 QStringLiteral("#A8E6CF"));
+        QCOMPARE(named_child<ColorButton>(dialog, "textColor")->toolTip(),
+                 QStringLiteral("#222222"));
+        QCOMPARE(named_child<QSpinBox>(dialog, "noteWidth")->value(), 500);
+        QCOMPARE(named_child<QSpinBox>(dialog, "noteHeight")->value(), 300);
+        QCOMPARE(named_child<QSpinBox>(dialog, "saveDelay")->value(), 1200);
+        QVERIFY(!named_child<QCheckBox>(dialog, "confirmDelete")->isChecked());
+        QVERIFY(!named_child<QCheckBox>(dialog, "autostart")->isChecked());
     }
 
     // A screen reader says the label for its field, and Alt-free users reach the field from it.
@@ -107,23 +111,26 @@ private Q_SLOTS:
         for (const QLabel* label : dialog.findChildren<QLabel*>()) {
             if (label->buddy() != nullptr) labelled.insert(label->buddy(), label->text());
         }
-        const QList<QWidget*> fields{dialog.save_delay_spin,
-                                     dialog.background_button,
-                                     dialog.text_button,
-                                     dialog.font_size_spin,
-                                     dialog.width_spin,
-                                     dialog.hotkey_edit("new_note"),
-                                     dialog.hotkey_edit("toggle_visibility"),
-                                     dialog.hotkey_edit("search")};
+        const QList<QWidget*> fields{named_child<QSpinBox>(dialog, "saveDelay"),
+                                     named_child<ColorButton>(dialog, "backgroundColor"),
+                                     named_child<ColorButton>(dialog, "textColor"),
+                                     named_child<QSpinBox>(dialog, "fontSize"),
+                                     named_child<QSpinBox>(dialog, "noteWidth"),
+                                     named_child<HotkeyEdit>(dialog, "new_note"),
+                                     named_child<HotkeyEdit>(dialog, "toggle_visibility"),
+                                     named_child<HotkeyEdit>(dialog, "search")};
         for (QWidget* field : fields) {
             QVERIFY2(labelled.contains(field), qPrintable(field->accessibleName()));
             QCOMPARE(labelled.value(field), field->accessibleName() + u':');
         }
-        QCOMPARE(dialog.height_spin->accessibleName(), QStringLiteral("Высота заметки"));
+        QCOMPARE(named_child<QSpinBox>(dialog, "noteHeight")->accessibleName(),
+                 QStringLiteral("Высота заметки"));
         // The colour buttons say their colour, which their fill alone shows.
-        QCOMPARE(dialog.text_button->accessibleDescription(), QStringLiteral("угольный"));
+        QCOMPARE(named_child<ColorButton>(dialog, "textColor")->accessibleDescription(),
+                 QStringLiteral("угольный"));
         // Autostart here is the login's, not Windows'.
-        QCOMPARE(dialog.autostart->text(), QStringLiteral("Запускать при входе в систему"));
+        QCOMPARE(named_child<QCheckBox>(dialog, "autostart")->text(),
+                 QStringLiteral("Запускать при входе в систему"));
     }
 
     void fields_line_up_in_their_column() {
@@ -131,14 +138,21 @@ private Q_SLOTS:
         SettingsDialog dialog(settings);
         show(dialog);
 
-        QCOMPARE(dialog.save_delay_spin->width(), SettingsDialog::FIELD_COLUMN_WIDTH);
-        QCOMPARE(dialog.font_size_spin->width(), SettingsDialog::FIELD_COLUMN_WIDTH);
-        QCOMPARE(dialog.background_button->size(), QSize(SettingsDialog::FIELD_COLUMN_WIDTH, 24));
-        QCOMPARE(dialog.text_button->size(), QSize(SettingsDialog::FIELD_COLUMN_WIDTH, 24));
+        QCOMPARE(named_child<QSpinBox>(dialog, "saveDelay")->width(),
+                 SettingsDialog::FIELD_COLUMN_WIDTH);
+        QCOMPARE(named_child<QSpinBox>(dialog, "fontSize")->width(),
+                 SettingsDialog::FIELD_COLUMN_WIDTH);
+        QCOMPARE(named_child<ColorButton>(dialog, "backgroundColor")->size(),
+                 QSize(SettingsDialog::FIELD_COLUMN_WIDTH, 24));
+        QCOMPARE(named_child<ColorButton>(dialog, "textColor")->size(),
+                 QSize(SettingsDialog::FIELD_COLUMN_WIDTH, 24));
         // The size row starts level with the fields above it.
-        QCOMPARE(dialog.width_spin->x(), dialog.font_size_spin->x());
-        QCOMPARE(dialog.width_spin->width(), dialog.height_spin->width());
-        QCOMPARE(dialog.hotkey_edit("search")->x(), dialog.hotkey_edit("new_note")->x());
+        QCOMPARE(named_child<QSpinBox>(dialog, "noteWidth")->x(),
+                 named_child<QSpinBox>(dialog, "fontSize")->x());
+        QCOMPARE(named_child<QSpinBox>(dialog, "noteWidth")->width(),
+                 named_child<QSpinBox>(dialog, "noteHeight")->width());
+        QCOMPARE(named_child<HotkeyEdit>(dialog, "search")->x(),
+                 named_child<HotkeyEdit>(dialog, "new_note")->x());
     }
 
     // At the dialog's own size every label and every number with its unit is readable whole.
@@ -183,10 +197,12 @@ private Q_SLOTS:
         Settings settings;
         SettingsDialog dialog(settings);
         show(dialog);
-        dialog.buttons->button(QDialogButtonBox::Cancel)->setFocus();  // no cursor drawn
+        named_child<QDialogButtonBox>(dialog, "buttons")
+            ->button(QDialogButtonBox::Cancel)
+            ->setFocus();  // no cursor drawn
 
         for (const char* action : {"new_note", "toggle_visibility", "search"}) {
-            HotkeyEdit* edit = dialog.hotkey_edit(action);
+            HotkeyEdit* edit = named_child<HotkeyEdit>(dialog, action);
             QTest::keyClick(edit, Qt::Key(key), modifiers);
             QCOMPARE(edit->text(), shown);
             QVERIFY2(shows_whole(edit), action);
@@ -212,9 +228,9 @@ private Q_SLOTS:
         Settings settings;
         SettingsDialog dialog(settings);
         show(dialog);
-        QList<QWidget*> fields{dialog.hotkey_edit("new_note"),
-                               dialog.hotkey_edit("toggle_visibility"),
-                               dialog.hotkey_edit("search")};
+        QList<QWidget*> fields{named_child<HotkeyEdit>(dialog, "new_note"),
+                               named_child<HotkeyEdit>(dialog, "toggle_visibility"),
+                               named_child<HotkeyEdit>(dialog, "search")};
         if (!forward) std::reverse(fields.begin(), fields.end());
         const QMap<QString, QString> before = dialog.shortcuts();
         fields.first()->setFocus();
@@ -228,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.shortcuts(), before);
         // Shift, pressed for Shift+Tab, is refused; its notice leaves with the focus.
         for (const auto& [action, shortcut] : before.asKeyValueRange()) {
-            QCOMPARE(dialog.hotkey_edit(action)->text(), shortcut);
+            QCOMPARE(named_child<HotkeyEdit>(dialog, action)->text(), shortcut);
         }
     }
 
@@ -248,10 +264,11 @@ private Q_SLOTS:
         QFETCH(int, high);
         Settings settings;
         SettingsDialog dialog(settings);
-        const QMap<QString, QSpinBox*> spins{{"save_delay", dialog.save_delay_spin},
-                                             {"font_size", dialog.font_size_spin},
-                                             {"width", dialog.width_spin},
-                                             {"height", dialog.height_spin}};
+        const QMap<QString, QSpinBox*> spins{
+            {"save_delay", named_child<QSpinBox>(dialog, "saveDelay")},
+            {"font_size", named_child<QSpinBox>(dialog, "fontSize")},
+            {"width", named_child<QSpinBox>(dialog, "noteWidth")},
+            {"height", named_child<QSpinBox>(dialog, "noteHeight")}};
         QSpinBox* spin = spins.value(field);
 
         spin->setValue(low - 1);
@@ -287,8 +304,8 @@ private Q_SLOTS:
         Settings settings;
         SettingsDialog dialog(settings);
         show(dialog);
-        dialog.confirm_delete->setChecked(false);
-        dialog.save_delay_spin->setValue(900);
+        named_child<QCheckBox>(dialog, "confirmDelete")->setChecked(false);
+        named_child<QSpinBox>(dialog, "saveDelay")->setValue(900);
 
         press_ok(dialog);
 
@@ -298,7 +315,7 @@ private Q_SLOTS:
         QCOMPARE(_script->boxes[0].text, message);
         QCOMPARE(_script->boxes[0].parent, &dialog);
         QVERIFY(dialog.isVisible());
-        QCOMPARE(QApplication::focusWidget(), dialog.hotkey_edit(action));
+        QCOMPARE(QApplication::focusWidget(), named_child<HotkeyEdit>(dialog, action));
         QCOMPARE(store_contents(*_raw), before);
     }
 
@@ -306,10 +323,10 @@ private Q_SLOTS:
         Settings settings;
         SettingsDialog dialog(settings);
         show(dialog);
-        HotkeyEdit* search = dialog.hotkey_edit("search");
+        HotkeyEdit* search = named_child<HotkeyEdit>(dialog, "search");
         search->setFocus();
         QTest::keyClick(search, Qt::Key_Backspace);
-        QTest::keyClick(dialog.hotkey_edit("new_note"), Qt::Key_F5, Qt::AltModifier);
+        QTest::keyClick(named_child<HotkeyEdit>(dialog, "new_note"), Qt::Key_F5, Qt::AltModifier);
 
         press_ok(dialog);
 
@@ -327,11 +344,11 @@ private Q_SLOTS:
     void ok_stores_every_value() {
         Settings settings;
         SettingsDialog dialog(settings);
-        dialog.confirm_delete->setChecked(false);
-        dialog.save_delay_spin->setValue(1500);
-        dialog.font_size_spin->setValue(24);
-        dialog.width_spin->setValue(420);
-        dialog.height_spin->setValue(260);
+        named_child<QCheckBox>(dialog, "confirmDelete")->setChecked(false);
+        named_child<QSpinBox>(dialog, "saveDelay")->setValue(1500);
+        named_child<QSpinBox>(dialog, "fontSize")->setValue(24);
+        named_child<QSpinBox>(dialog, "noteWidth")->setValue(420);
+        named_child<QSpinBox>(dialog, "noteHeight")->setValue(260);
 
         press_ok(dialog);
 
@@ -354,19 +371,21 @@ private Q_SLOTS:
         const QMap<QString, QVariant> before = store_contents(*_raw);
         Settings settings;
         SettingsDialog dialog(settings);
-        dialog.autostart->setChecked(true);
+        named_child<QCheckBox>(dialog, "autostart")->setChecked(true);
 
-        dialog.buttons->button(QDialogButtonBox::RestoreDefaults)->click();
+        named_child<QDialogButtonBox>(dialog, "buttons")
+            ->button(QDialogButtonBox::RestoreDefaults)
+            ->click();
 
         QCOMPARE(dialog.shortcuts(), (QMap<QString, QString>{{"new_note", "Ctrl+Shift+N"},
                                                              {"toggle_visibility", "Ctrl+Shift+H"},
                                                              {"search", "Ctrl+Shift+F"}}));
         QCOMPARE(dialog.note_settings(), (NoteDefaults{"#fff4a8", "#222222", 18, 380, 300}));
-        QVERIFY(dialog.confirm_delete->isChecked());
+        QVERIFY(named_child<QCheckBox>(dialog, "confirmDelete")->isChecked());
         QCOMPARE(dialog.save_delay_ms(), 400);
-        QVERIFY(dialog.autostart->isChecked());
+        QVERIFY(named_child<QCheckBox>(dialog, "autostart")->isChecked());
 
-        dialog.buttons->button(QDialogButtonBox::Cancel)->click();
+        named_child<QDialogButtonBox>(dialog, "buttons")->button(QDialogButtonBox::Cancel)->click();
 
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(store_contents(*_raw), before);
@@ -377,10 +396,11 @@ private Q_SLOTS:
         Settings settings;
         SettingsDialog dialog(settings);
         show(dialog);
-        QSignalSpy changed(dialog.text_button, &ColorButton::color_changed);
+        QSignalSpy changed(named_child<ColorButton>(dialog, "textColor"),
+                           &ColorButton::color_changed);
 
-        dialog.text_button->click();
-        ColorPopup* popup = dialog.text_button->popup();
+        named_child<ColorButton>(dialog, "textColor")->click();
+        ColorPopup* popup = named_child<ColorButton>(dialog, "textColor")->popup();
         QVERIFY(popup != nullptr);
         QVERIFY(popup->for_text());
         QVERIFY(popup->isVisible());
@@ -389,8 +409,11 @@ private Q_SLOTS:
         QVERIFY(!popup->isVisible());
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed[0][0].value<QColor>(), QColor("#8a1c1c"));
-        QVERIFY(dialog.text_button->styleSheet().contains("background: #8a1c1c;"));
-        QCOMPARE(dialog.text_button->toolTip(), QStringLiteral("#8A1C1C"));
+        QVERIFY(named_child<ColorButton>(dialog, "textColor")
+                    ->styleSheet()
+                    .contains("background: #8a1c1c;"));
+        QCOMPARE(named_child<ColorButton>(dialog, "textColor")->toolTip(),
+                 QStringLiteral("#8A1C1C"));
         QVERIFY(!_raw->contains("note/text_color"));
 
         press_ok(dialog);
@@ -404,11 +427,11 @@ private Q_SLOTS:
         Settings settings;
         SettingsDialog dialog(settings);
         show(dialog);
-        dialog.background_button->click();
-        ColorPopup* palette = dialog.background_button->popup();
+        named_child<ColorButton>(dialog, "backgroundColor")->click();
+        ColorPopup* palette = named_child<ColorButton>(dialog, "backgroundColor")->popup();
         ColorPopup alone;
-        alone.set_current(dialog.background_button->color());
-        place_popup(&alone, dialog.background_button);
+        alone.set_current(named_child<ColorButton>(dialog, "backgroundColor")->color());
+        place_popup(&alone, named_child<ColorButton>(dialog, "backgroundColor"));
 
         QCOMPARE(palette->grab().toImage(), alone.grab().toImage());
         QCOMPARE(styled_parts_of_colour_dialog(palette->picker), QStringList());
@@ -418,13 +441,17 @@ private Q_SLOTS:
         Settings settings;
         SettingsDialog dialog(settings);
         show(dialog);
-        dialog.background_button->click();
-        dialog.background_button->popup()->picker->swatch_buttons().at(9)->click();
+        named_child<ColorButton>(dialog, "backgroundColor")->click();
+        named_child<ColorButton>(dialog, "backgroundColor")
+            ->popup()
+            ->picker->swatch_buttons()
+            .at(9)
+            ->click();
 
-        dialog.background_button->click();
+        named_child<ColorButton>(dialog, "backgroundColor")->click();
 
         const QList<QPushButton*> swatches =
-            dialog.background_button->popup()->picker->swatch_buttons();
+            named_child<ColorButton>(dialog, "backgroundColor")->popup()->picker->swatch_buttons();
         QCOMPARE(swatches.at(9)->property("current").toString(), QStringLiteral("true"));
         QCOMPARE(swatches.at(0)->property("current").toString(), QStringLiteral("false"));
     }
@@ -434,9 +461,9 @@ private Q_SLOTS:
         FailingAutostartSettings settings;
         SettingsDialog dialog(settings);
         show(dialog);
-        dialog.autostart->setChecked(true);
-        dialog.confirm_delete->setChecked(false);
-        dialog.save_delay_spin->setValue(3000);
+        named_child<QCheckBox>(dialog, "autostart")->setChecked(true);
+        named_child<QCheckBox>(dialog, "confirmDelete")->setChecked(false);
+        named_child<QSpinBox>(dialog, "saveDelay")->setValue(3000);
 
         press_ok(dialog);
 
@@ -445,11 +472,11 @@ private Q_SLOTS:
         QCOMPARE(_script->boxes[0].text, QStringLiteral("Не удалось изменить автозапуск."));
         QVERIFY(log.has("error", "Failed to change autostart"));
         QVERIFY(dialog.isVisible());
-        QVERIFY(dialog.autostart->isChecked());
+        QVERIFY(named_child<QCheckBox>(dialog, "autostart")->isChecked());
         QVERIFY(store_contents(*_raw).isEmpty());
 
         // The failure left autostart off in the store: with the box cleared, OK goes through.
-        dialog.autostart->setChecked(false);
+        named_child<QCheckBox>(dialog, "autostart")->setChecked(false);
         press_ok(dialog);
 
         QCOMPARE(dialog.result(), int(QDialog::Accepted));

@@ -9,6 +9,7 @@
 
 #include "app/settings_dialog.h"
 #include "services/settings.h"
+#include "support/named_child.h"
 #include "support/offscreen_screens.h"
 #include "widgets/hotkey_edit.h"
 
@@ -27,22 +28,23 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 of %2").arg(dialog.height()).arg(area.height())));
         QVERIFY(dialog.width() <= area.width());
         // OK stays on the screen; the fields above it scroll.
-        const QPushButton* ok = dialog.buttons->button(QDialogButtonBox::Ok);
+        const QPushButton* ok =
+            named_child<QDialogButtonBox>(dialog, "buttons")->button(QDialogButtonBox::Ok);
         QVERIFY(!ok->visibleRegion().isEmpty());
-        QScrollBar* bar = dialog.fields->verticalScrollBar();
+        QScrollBar* bar = named_child<QScrollArea>(dialog, "fields")->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), 0);
 
         // Tabbing to the last field brings it into view.
-        HotkeyEdit* last = dialog.hotkey_edit("search");
-        dialog.hotkey_edit("toggle_visibility")->setFocus();
+        HotkeyEdit* last = named_child<HotkeyEdit>(dialog, "search");
+        named_child<HotkeyEdit>(dialog, "toggle_visibility")->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), last);
         QVERIFY(bar->value() > 0);
         QVERIFY(!last->visibleRegion().isEmpty());
         // Nothing is squeezed sideways by the scroll bar.
-        QVERIFY(dialog.fields->widget()->width() >=
-                dialog.fields->widget()->minimumSizeHint().width());
+        QVERIFY(named_child<QScrollArea>(dialog, "fields")->widget()->width() >=
+                named_child<QScrollArea>(dialog, "fields")->widget()->minimumSizeHint().width());
     }
 };
 

@@ -257,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(log.has("warning",
                         "RegisterHotKey failed for toggle_visibility (Ctrl+Shift+H): error 1409"));
         QVERIFY(log.has("error", "Invalid shortcut for 'bad': 'Hyper+X'"));
-        QCOMPARE(_hotkeys->failed, (QStringList{"Ctrl+Shift+H", "Hyper+X"}));
+        QCOMPARE(_hotkeys->failed(), (QStringList{"Ctrl+Shift+H", "Hyper+X"}));
     }
 
     void failed_lists_each_text_once() {
@@ -267,7 +267,7 @@ private Q_SLOTS:
             QVERIFY(!add("broken", "Alt+"));
             QVERIFY(!add("other busy", "Alt+B"));
         }
-        QCOMPARE(_hotkeys->failed, (QStringList{"Alt+B", "Alt+"}));
+        QCOMPARE(_hotkeys->failed(), (QStringList{"Alt+B", "Alt+"}));
     }
 
     void same_name_replaces_the_old_combination() {
@@ -355,7 +355,7 @@ private Q_SLOTS:
         QVERIFY(!add("one too many", "Ctrl+W"));
         QCOMPARE(_system->calls.size(), calls);
         QVERIFY(log.has("warning", "No free hotkey id for one too many (Ctrl+W)"));
-        QCOMPARE(_hotkeys->failed, QStringList{"Ctrl+W"});
+        QCOMPARE(_hotkeys->failed(), QStringList{"Ctrl+W"});
     }
 
     void without_system_support_every_registration_fails() {
@@ -367,7 +367,7 @@ private Q_SLOTS:
         QVERIFY(!unsupported.register_hotkey("new_note", "Ctrl+Shift+N", [] {}));
         QVERIFY(!unsupported.register_hotkey("new_note", "Ctrl+Shift+N", [] {}));
         QVERIFY(log.has("warning", "Hotkeys unavailable on this platform: new_note"));
-        QCOMPARE(unsupported.failed, QStringList{"Ctrl+Shift+N"});
+        QCOMPARE(unsupported.failed(), QStringList{"Ctrl+Shift+N"});
         QVERIFY(!unsupported.dispatch(HOTKEY_ID_BASE));
     }
 

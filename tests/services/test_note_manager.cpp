@@ -22,14 +22,14 @@ class TestNoteManager : public QObject {
     NoteManager& manager() { return *_manager; }
     QList<qint64> visible() {
         QList<qint64> shown;
-        for (StickyNote* window : manager().windows.list()) {
+        for (StickyNote* window : manager().windows().list()) {
             if (window->isVisible()) shown << *window->note.id;
         }
         return shown;
     }
     QList<qint64> ids() {
         QList<qint64> all;
-        for (StickyNote* window : manager().windows.list()) all << *window->note.id;
+        for (StickyNote* window : manager().windows().list()) all << *window->note.id;
         return all;
     }
     // Stores `count` notes side by side.
@@ -133,11 +133,12 @@ private Q_SLOTS:
     void many_notes_open_batch_by_batch_through_the_event_loop() {
         store(MANY);
         QSignalSpy changed(&manager(), &NoteManager::notes_changed);
+        QSignalSpy opened_all(&manager(), &NoteManager::notes_opened);
         QCOMPARE(manager().load_all(), std::size_t(MANY));
         // The first batch is open at once, the rest wait for the event loop.
-        QCOMPARE(manager().windows.size(), NoteManager::LOAD_BATCH);
-        QVERIFY(manager().loading());
-        QTRY_VERIFY(!manager().loading());
+        QCOMPARE(manager().windows().size(), NoteManager::LOAD_BATCH);
+        QVERIFY(opened_all.isEmpty());
+        QTRY_COMPARE(opened_all.size(), 1);
         const QList<qint64> opened = ids();
         QCOMPARE(opened.size(), MANY);
         QCOMPARE(visible(), opened);
@@ -147,13 +148,14 @@ private Q_SLOTS:
 
     void beyond_the_limit_only_the_newest_notes_get_windows() {
         store(MANY);
-        manager().opened_at_once_limit = 5;
+        manager().set_opened_at_once_limit(5);
+        QSignalSpy opened_all(&manager(), &NoteManager::notes_opened);
         QCOMPARE(manager().load_all(), std::size_t(MANY));
         const QList<qint64> newest{MANY - 4, MANY - 3, MANY - 2, MANY - 1, MANY};
         // The newest are on the screen with the first batch; the older ones get no window,
         // yet they count, and a search opens one.
         QCOMPARE(visible(), newest);
-        QVERIFY(!manager().loading());
+        QCOMPARE(opened_all.size(), 1);
         QCOMPARE(ids(), newest);
         QCOMPARE(manager().stored_count(), std::size_t(MANY));
         QVERIFY(manager().window_for(1) != nullptr);
@@ -161,9 +163,10 @@ private Q_SLOTS:
         manager().show_one();
         QCOMPARE(visible(), QList<qint64>{1});
         // "Show all" shows every window and opens the newest of the rest while there is room.
-        manager().opened_at_once_limit = 8;
+        manager().set_opened_at_once_limit(8);
+        opened_all.clear();
         QCOMPARE(manager().show_all(), std::size_t(MANY - 8));
-        QTRY_VERIFY(!manager().loading());
+        QTRY_COMPARE(opened_all.size(), 1);
         QCOMPARE(ids(), QList<qint64>({1, MANY - 6, MANY - 5}) + newest);
         QCOMPARE(visible(), ids());
         QCOMPARE(manager().stored_count(), std::size_t(MANY));
@@ -177,23 +180,25 @@ private Q_SLOTS:
 
     void notes_made_or_opened_while_loading_keep_the_id_order_and_open_once() {
         store(MANY);
+        QSignalSpy opened_all(&manager(), &NoteManager::notes_opened);
         manager().load_all();
         const qint64 last_stored = MANY;
         // A search opens a note that is still waiting, and the user makes a new one.
         QVERIFY(manager().window_for(last_stored) != nullptr);
         StickyNote* created = manager().create_note();
-        QTRY_VERIFY(!manager().loading());
+        QTRY_COMPARE(opened_all.size(), 1);
         const QList<qint64> opened = ids();
         QCOMPARE(opened.size(), MANY + 1);
         QVERIFY(std::is_sorted(opened.begin(), opened.end()));
-        QCOMPARE(manager().windows.list().back(), created);
+        QCOMPARE(manager().windows().list().back(), created);
     }
 
     void hiding_while_loading_keeps_the_rest_hidden_until_show_all() {
         store(MANY);
+        QSignalSpy opened_all(&manager(), &NoteManager::notes_opened);
         manager().load_all();
         manager().hide_all();
-        QTRY_VERIFY(!manager().loading());
+        QTRY_COMPARE(opened_all.size(), 1);
         QVERIFY(visible().isEmpty());
         manager().show_all();
         QCOMPARE(visible(), ids());
@@ -204,9 +209,10 @@ private Q_SLOTS:
         store(MANY);
         manager().load_all();
         manager().close_all();
-        QVERIFY(!manager().loading());
+        // Nothing waits for a window any more.
+        QCOMPARE(manager().stored_count(), NoteManager::LOAD_BATCH);
         QTest::qWait(50);
-        QCOMPARE(manager().windows.size(), NoteManager::LOAD_BATCH);
+        QCOMPARE(manager().windows().size(), NoteManager::LOAD_BATCH);
         QVERIFY(visible().isEmpty());
     }
 
@@ -239,8 +245,8 @@ private Q_SLOTS:
         const QList<qint64> all = ids();
         manager().show_one();  // all three visible: the first stays
         QCOMPARE(visible(), QList<qint64>{all[0]});
-        manager().windows.value(all[0])->hide();
-        manager().windows.value(all[1])->show();
+        manager().windows().value(all[0])->hide();
+        manager().windows().value(all[1])->show();
         manager().show_one();
         QCOMPARE(visible(), QList<qint64>{all[2]});
         manager().show_one();
@@ -261,7 +267,7 @@ private Q_SLOTS:
     void hide_all_remembers_what_show_all_brings_back() {
         load(3);
         const QList<qint64> all = ids();
-        manager().windows.value(all[1])->hide();
+        manager().windows().value(all[1])->hide();
         manager().hide_all();
         QVERIFY(visible().isEmpty());
         manager().show_all();
@@ -270,8 +276,8 @@ private Q_SLOTS:
         manager().hide_all();
         manager().show_all();
         manager().hide_all();
-        manager().delete_window(manager().windows.value(all[0]));
-        manager().delete_window(manager().windows.value(all[2]));
+        manager().delete_window(manager().windows().value(all[0]));
+        manager().delete_window(manager().windows().value(all[2]));
         manager().show_all();
         QCOMPARE(visible(), QList<qint64>{all[1]});
     }
@@ -290,7 +296,7 @@ private Q_SLOTS:
 
     void show_all_without_hide_all_shows_everything() {
         load(2);
-        manager().windows.list().front()->hide();
+        manager().windows().list().front()->hide();
         manager().show_all();
         QCOMPARE(visible(), ids());
     }
@@ -298,23 +304,23 @@ private Q_SLOTS:
     void deleting_removes_row_then_window() {
         load(2);
         QSignalSpy changed(&manager(), &NoteManager::notes_changed);
-        StickyNote* window = manager().windows.list().front();
+        StickyNote* window = manager().windows().list().front();
         const qint64 id = *window->note.id;
         manager().delete_window(window);
         QCOMPARE(changed.size(), 1);
-        QVERIFY(!manager().windows.contains(id));
+        QVERIFY(manager().windows().value(id) == nullptr);
         QVERIFY(!_fixture->database->get_note(id).has_value());
     }
 
     void a_failed_delete_keeps_the_window() {
         load(1);
-        StickyNote* window = manager().windows.list().front();
+        StickyNote* window = manager().windows().list().front();
         QSignalSpy changed(&manager(), &NoteManager::notes_changed);
         _fixture->database->close();
         LogCapture log;
         manager().delete_window(window);
         QCOMPARE(changed.size(), 0);
-        QVERIFY(manager().windows.contains(*window->note.id));
+        QCOMPARE(manager().windows().value(*window->note.id), window);
         QVERIFY(window->isVisible());
         QVERIFY(log.contains("Failed to delete note id=" + QString::number(*window->note.id) +
                              " from database"));
@@ -332,7 +338,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.without_window, std::size_t(0));
         QVERIFY(changed.size() >= 1);
         QCOMPARE(visible(), (QList<qint64>{1, 2, 3, 4}));
-        const auto& created = manager().windows.list();
+        const auto& created = manager().windows().list();
         QCOMPARE(created[0]->pos(), QPoint(420, 500));
         QCOMPARE(created[1]->pos(), QPoint(120, 120));
         QVERIFY(created[2]->x() < 800);
@@ -344,8 +350,9 @@ private Q_SLOTS:
     // for "show all" or the search.
     void an_import_opens_windows_within_the_limit() {
         manager().create_note();
-        manager().opened_at_once_limit = 3;
+        manager().set_opened_at_once_limit(3);
         LogCapture log;
+        QSignalSpy opened_all(&manager(), &NoteManager::notes_opened);
         const ImportOutcome outcome =
             manager().import_notes({{note_with({{"content", "a"}}), false},
                                     {note_with({{"content", "b"}, {"x", 300}, {"y", 200}}), true},
@@ -353,7 +360,7 @@ private Q_SLOTS:
                                     {note_with({{"content", "d"}}), false}});
         QCOMPARE(outcome.stored, std::size_t(4));
         QCOMPARE(outcome.without_window, std::size_t(2));
-        QTRY_VERIFY(!manager().loading());
+        QTRY_COMPARE(opened_all.size(), 1);
         QCOMPARE(visible(), (QList<qint64>{1, 4, 5}));
         QCOMPARE(manager().stored_count(), std::size_t(5));
         QVERIFY(log.contains("Imported 4 notes"));
@@ -362,19 +369,20 @@ private Q_SLOTS:
         QCOMPARE(place(notes[2]), QPoint(300, 200));
         QVERIFY(place(notes[4]) != place(notes[3]));
         // "Show all" treats them like any stored note without a window.
-        manager().opened_at_once_limit = 10;
-        for (StickyNote* window : manager().windows.list()) window->hide();
+        manager().set_opened_at_once_limit(10);
+        for (StickyNote* window : manager().windows().list()) window->hide();
+        opened_all.clear();
         QCOMPARE(manager().show_all(), std::size_t(0));
-        QTRY_VERIFY(!manager().loading());
+        QTRY_COMPARE(opened_all.size(), 1);
         QCOMPARE(visible(), (QList<qint64>{1, 2, 3, 4, 5}));
     }
 
     void show_one_opens_a_note_without_window_when_no_window_is_left() {
-        manager().opened_at_once_limit = 0;
+        manager().set_opened_at_once_limit(0);
         manager().import_notes(
             {{note_with({{"content", "a"}}), false}, {note_with({{"content", "b"}}), false}});
-        QVERIFY(manager().windows.empty());
-        manager().opened_at_once_limit = NoteManager::MAX_OPENED_AT_ONCE;
+        QVERIFY(manager().windows().empty());
+        manager().set_opened_at_once_limit(NoteManager::MAX_OPENED_AT_ONCE);
         // Another program deleted the oldest meanwhile: the next one comes forward.
         SQLite::Database(_fixture->database->path().toStdString(), SQLite::OPEN_READWRITE)
             .exec("DELETE FROM notes WHERE id = 1");
@@ -386,7 +394,7 @@ private Q_SLOTS:
     // Another program writes through a connection of its own; the windows follow what it did.
     void windows_follow_another_programs_changes() {
         load(3);
-        StickyNote* typed = manager().windows.list()[2];
+        StickyNote* typed = manager().windows().list()[2];
         typed->set_save_delay(60000);
         typed->editor->insertPlainText("набрано, не сохранено");
         QSignalSpy stored_again(&manager(), &NoteManager::note_stored_again);
@@ -399,13 +407,13 @@ private Q_SLOTS:
         // Changed: shown as stored. Deleted: closed, unless it held unsaved typing, which is
         // stored as a note of its own (id 5, after the one added outside).
         QTRY_COMPARE_WITH_TIMEOUT(ids(), (QList<qint64>{1, 4, 5}), 3000);
-        StickyNote* changed = manager().windows.value(1);
+        StickyNote* changed = manager().windows().value(1);
         QCOMPARE(changed->editor->toPlainText(), QString("извне"));
         QCOMPARE(changed->x(), 333);
         QCOMPARE(changed->note.background_color, QString("#aabbcc"));
         QVERIFY(!changed->unsaved());
-        QCOMPARE(manager().windows.value(4)->editor->toPlainText(), QString("новая извне"));
-        QCOMPARE(manager().windows.value(5), typed);
+        QCOMPARE(manager().windows().value(4)->editor->toPlainText(), QString("новая извне"));
+        QCOMPARE(manager().windows().value(5), typed);
         QVERIFY(!typed->unsaved());
         QCOMPARE(stored_again.size(), 1);
         QVERIFY(_fixture->database->get_note(5)->content.contains("набрано, не сохранено"));
@@ -416,7 +424,7 @@ private Q_SLOTS:
     // written at their time; the window that its own write finds deleted stores them anew.
     void unsaved_changes_outlast_another_programs_writes() {
         load(1);
-        StickyNote* window = manager().windows.list().front();
+        StickyNote* window = manager().windows().list().front();
         window->set_save_delay(60000);
         window->editor->insertPlainText("моё");
         SQLite::Database other(_fixture->database->path().toStdString(), SQLite::OPEN_READWRITE);

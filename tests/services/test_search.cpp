@@ -9,12 +9,28 @@
 #include "services/search_cache.h"
 #include "support/note_fixture.h"
 
+using namespace search;
+
 namespace {
 
 QList<qint64> ids_of(const QList<SearchResult>& results) {
     QList<qint64> ids;
     for (const SearchResult& result : results) ids.append(result.id);
     return ids;
+}
+
+// Searches notes of these contents as the program does: stored, read by the search's copy of
+// the store, matched, each record with its snippet. The notes get the ids 1, 2, … in order.
+QList<SearchResult> search_stored(const QStringList& contents, const QString& query,
+                                  bool regex = false) {
+    NoteFixture fixture;
+    for (const QString& content : contents) {
+        fixture.database->create_note(note_with({{"content", content}}));
+    }
+    StoredTexts stored(*fixture.database);
+    QList<SearchResult> results = find_matches(stored.texts(), query, regex);
+    for (SearchResult& result : results) result.snippet = snippet(result.text, result.spans);
+    return results;
 }
 
 // An emoji outside the Basic Multilingual Plane: one character, two UTF-16 units.
@@ -44,14 +60,12 @@ class TestSearch : public QObject {
 
 private Q_SLOTS:
     void blank_queries_are_inactive_in_both_modes() {
-        QCOMPARE(search::normalise(QString()), QStringLiteral(""));
-        QCOMPARE(search::normalise(QStringLiteral("  а+б \n")), QStringLiteral("а+б"));
-        QVERIFY(!search::is_active(QStringLiteral(" \t\n")));
-        QVERIFY(!search::compile_query(QStringLiteral("   "), true));
-        QVERIFY(!search::compile_query(QString()));
-        QVERIFY(search::match_notes({Note{.id = 1, .content = QStringLiteral("   ")}},
-                                    QStringLiteral(" "), true)
-                    .isEmpty());
+        QCOMPARE(normalise(QString()), QStringLiteral(""));
+        QCOMPARE(normalise(QStringLiteral("  а+б \n")), QStringLiteral("а+б"));
+        QVERIFY(!is_active(QStringLiteral(" \t\n")));
+        QVERIFY(!compile_query(QStringLiteral("   "), true));
+        QVERIFY(!compile_query(QString()));
+        QVERIFY(search_stored({QStringLiteral("   ")}, QStringLiteral(" "), true).isEmpty());
     }
 
     void spans_data() {
@@ -97,9 +111,11 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(bool, regex);
         QFETCH(QList<Span>, expected);
-        const auto pattern = search::compile_query(query, regex);
-        QCOMPARE(search::find_matched_spans(text, pattern), expected);
-        QCOMPARE(search::count_matches(text, pattern), expected.size());
+        const auto pattern = compile_query(query, regex);
+        QCOMPARE(find_matched_spans(text, pattern), expected);
+        // The count a record carries is the number of its spans.
+        const QList<SearchResult> found = find_matches({{1, text}}, query, regex);
+        QCOMPARE(found.isEmpty() ? 0 : found.front().count, expected.size());
     }
 
     void invalid_expression_fails_with_the_users_message() {
@@ -111,9 +127,8 @@ private Q_SLOTS:
             QVERIFY(error.message().startsWith(prefix));
             QVERIFY(error.message().size() > prefix.size());
         }
-        QVERIFY_THROWS_EXCEPTION(
-            SearchError, search::match_notes({Note{.id = 1, .content = QStringLiteral("x")}},
-                                             QStringLiteral("["), true));
+        QVERIFY_THROWS_EXCEPTION(SearchError,
+                                 search_stored({QStringLiteral("x")}, QStringLiteral("["), true));
     }
 
     void snippets_data() {
@@ -188,8 +203,7 @@ private Q_SLOTS:
         const auto pattern = search::compile_query(query);
         QVERIFY(pattern && pattern->isValid());
         // It finds what the store keeps of such a text.
-        const Note note{.id = 1, .content = text_util::from_utf8(text_util::to_utf8(u'x' + query))};
-        QCOMPARE(ids_of(search::match_notes({note}, query)), QList<qint64>{1});
+        QCOMPARE(ids_of(search_stored({u'x' + query}, query)), QList<qint64>{1});
     }
 
     void plain_text_data() {
@@ -210,18 +224,22 @@ private Q_SLOTS:
     }
 
     void records_keep_the_given_order() {
-        const std::vector<Note> notes = {
-            Note{.id = 3, .content = QStringLiteral("<p>кот и <i>кот</i></p>")},
-            Note{.id = 1, .content = QStringLiteral("собака")}, Note{.id = 7, .content = QString()},
-            Note{.id = 2, .content = QStringLiteral("<span style=\"color:#ff0000\">кот</span>")}};
-        const QList<SearchResult> results = search::match_notes(notes, QStringLiteral("КОТ"));
-        QCOMPARE(ids_of(results), (QList<qint64>{3, 2}));
+        const std::vector<NoteText> texts = {{3, QStringLiteral("кот и кот")},
+                                             {1, QStringLiteral("собака")},
+                                             {7, QString()},
+                                             {2, QStringLiteral("кот")}};
+        QCOMPARE(ids_of(find_matches(texts, QStringLiteral("КОТ"))), (QList<qint64>{3, 2}));
+        const QStringList contents = {QStringLiteral("<p>кот и <i>кот</i></p>"),
+                                      QStringLiteral("собака"), QString(),
+                                      QStringLiteral("<span style=\"color:#ff0000\">кот</span>")};
+        const QList<SearchResult> results = search_stored(contents, QStringLiteral("КОТ"));
+        QCOMPARE(ids_of(results), (QList<qint64>{1, 4}));
         QCOMPARE(results[0].text, QStringLiteral("кот и кот"));
         QCOMPARE(results[0].count, 2);
         QCOMPARE(results[0].spans, (QList<Span>{{0, 3}, {6, 9}}));
         QCOMPARE(results[0].snippet, QStringLiteral("кот и кот"));
         // markup words are never matched
-        QVERIFY(search::match_notes(notes, QStringLiteral("span")).isEmpty());
+        QVERIFY(search_stored(contents, QStringLiteral("span")).isEmpty());
     }
 
     void stored_texts_follow_this_programs_writes() {
@@ -306,11 +324,11 @@ private Q_SLOTS:
         other.exec("DELETE FROM notes WHERE id = 2");
 
         const std::vector<NoteText> texts = stored.texts();
-        const std::vector<NoteText> expected = search::note_texts(database.get_all_notes());
+        const std::vector<Note> expected = database.get_all_notes();
         QCOMPARE(texts.size(), expected.size());
         for (std::size_t index = 0; index < texts.size(); ++index) {
-            QCOMPARE(texts[index].id, expected[index].id);
-            QCOMPARE(texts[index].text, expected[index].text);
+            QCOMPARE(texts[index].id, *expected[index].id);
+            QCOMPARE(texts[index].text, ::plain_text(expected[index].content));
         }
         QCOMPARE(texts.front().text, QStringLiteral("правка"));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QSet>
 #include <memory>
 
@@ -11,6 +12,13 @@ public:
     struct State {
         QSet<QPair<unsigned, unsigned>> busy;
         QSet<int> registered;
+        // The combination (without the no-repeat flag) of each registered id.
+        QMap<int, QPair<unsigned, unsigned>> combinations;
+
+        // The id the system reports when the combination is pressed; 0 when it is not held.
+        int id_of(unsigned modifiers, unsigned virtual_key) const {
+            return combinations.key({modifiers, virtual_key}, 0);
+        }
     };
 
     explicit FakeHotkeyBackend(std::shared_ptr<State> state) : _state(std::move(state)) {}
@@ -22,10 +30,14 @@ public:
             return false;
         }
         _state->registered.insert(id);
+        _state->combinations.insert(id, {modifiers & ~0x4000u, virtual_key});
         return true;
     }
 
-    void unregister_hotkey(int id) override { _state->registered.remove(id); }
+    void unregister_hotkey(int id) override {
+        _state->registered.remove(id);
+        _state->combinations.remove(id);
+    }
 
 private:
     std::shared_ptr<State> _state;

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <utility>
 
 #include "services/hotkeys.h"
 #include "support/style_reach.h"
@@ -64,6 +65,20 @@ private Q_SLOTS:
             << int(Qt::Key_PageDown) << (Qt::ShiftModifier | Qt::MetaModifier)
             << "Shift+Win+PageDown" << QString();
         QTest::newRow("digit") << int(Qt::Key_0) << ctrl << "Ctrl+0" << QString();
+        // Every key with a name binds the key pressed, not a neighbour in the key table.
+        const std::pair<Qt::Key, const char*> named[] = {
+            {Qt::Key_F1, "F1"},         {Qt::Key_F2, "F2"},       {Qt::Key_F3, "F3"},
+            {Qt::Key_F4, "F4"},         {Qt::Key_F6, "F6"},       {Qt::Key_F7, "F7"},
+            {Qt::Key_F8, "F8"},         {Qt::Key_F9, "F9"},       {Qt::Key_F10, "F10"},
+            {Qt::Key_F11, "F11"},       {Qt::Key_Space, "Space"}, {Qt::Key_Insert, "Insert"},
+            {Qt::Key_Delete, "Delete"}, {Qt::Key_Home, "Home"},   {Qt::Key_End, "End"},
+            {Qt::Key_PageUp, "PageUp"}, {Qt::Key_Left, "Left"},   {Qt::Key_Up, "Up"},
+            {Qt::Key_Right, "Right"},   {Qt::Key_Down, "Down"},
+        };
+        for (const auto& [key, name] : named) {
+            QTest::addRow("named key %s", name)
+                << int(key) << ctrl << QStringLiteral("Ctrl+") + QLatin1String(name) << QString();
+        }
         QTest::newRow("no modifier")
             << int(Qt::Key_N) << Qt::KeyboardModifiers() << QString() << NEEDS_MODIFIER;
         QTest::newRow("keypad flag is no modifier")

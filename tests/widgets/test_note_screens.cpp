@@ -66,7 +66,7 @@ private Q_SLOTS:
         NoteManager manager(*_fixture->database, nullptr, &_fixture->settings);
         _fixture->database->create_note(note_with({{"x", 1000}, {"y", 200}}));
         manager.load_all();
-        StickyNote* window = manager.windows.list().front();
+        StickyNote* window = manager.windows().list().front();
         QCOMPARE(window->pos(), QPoint(1000, 200));
         QVERIFY(change_offscreen_screens({offscreen_screen("left", LEFT_SCREEN)}));
         QTRY_COMPARE(window->pos(), QPoint(420, 200));
@@ -79,8 +79,8 @@ private Q_SLOTS:
         _fixture->database->create_note(note_with({{"x", 1000}, {"y", 200}}));
         _fixture->database->create_note(note_with({{"x", 1200}, {"y", 150}}));
         manager.load_all();
-        StickyNote* stays = manager.windows.list().front();
-        StickyNote* moved = manager.windows.list().back();
+        StickyNote* stays = manager.windows().list().front();
+        StickyNote* moved = manager.windows().list().back();
         QVERIFY(change_offscreen_screens({offscreen_screen("left", LEFT_SCREEN)}));
         QTRY_COMPARE(stays->pos(), QPoint(420, 200));
         // The user moves one of them while the monitor is away: that one stays where put.
@@ -116,7 +116,7 @@ private Q_SLOTS:
         NoteManager manager(*_fixture->database, nullptr, &_fixture->settings);
         _fixture->database->create_note(note_with({{"x", 450}, {"y", 250}}));
         manager.load_all();
-        StickyNote* window = manager.windows.list().front();
+        StickyNote* window = manager.windows().list().front();
         QVERIFY(change_offscreen_screens({offscreen_screen("left", QRect(0, 0, 500, 400)),
                                           offscreen_screen("right", RIGHT_SCREEN)}));
         QTRY_COMPARE(window->pos(), QPoint(120, 100));

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "models/note.h"
 #include "widgets/search_window.h"
 
 namespace {
@@ -48,7 +49,8 @@ class TestSearchWindow : public QObject {
     std::unique_ptr<SearchWindow> make_window() {
         auto window = std::make_unique<SearchWindow>();
         window->set_notes_provider([this]() -> const std::vector<NoteText>& {
-            _texts = search::note_texts(_notes);
+            _texts.clear();
+            for (const Note& note : _notes) _texts.push_back({*note.id, search::plain_text(note.content)});
             return _texts;
         });
         window->show();
