@@ -27,7 +27,8 @@
 # Usage: bench/startup_vs_xpad.sh [ROUNDS]
 #   PINVORA_OLD=/path/to/pinvora adds another build's rows (pinvora-old) beside the new ones.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib/desktop.sh
+source "$(dirname "$0")/../scripts/lib/desktop.sh"
 rounds=${1:-3}
 NOTE_W=190
 NOTE_H=212
@@ -54,31 +55,20 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${missing[@]}" >/dev/null
 fi
 
-build="$root/build/release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPINVORA_BUILD_TESTS=OFF \
-  -DPINVORA_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target pinvora >/dev/null
-pinvora="$build/src/pinvora"
+build_release pinvora >/dev/null
+pinvora="$release_build/src/pinvora"
 # The small programs beside the benchmark, each built on its own: build_tool NAME prints its path.
 build_tool() {
-  cmake -S "$root/bench/$1" -B "$root/build/$1" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$root/build/$1" >/dev/null
-  echo "$root/build/$1/$1"
+  cmake -S "$top/bench/$1" -B "$top/build/$1" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$top/build/$1" >/dev/null
+  echo "$top/build/$1/$1"
 }
 bare_windows=$(build_tool bare_windows)
 window_census=$(build_tool window_census)
 old_pinvora=${PINVORA_OLD:-}
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/pinvora-startup.XXXXXX")
+begin startup
 results="$work/results.txt"
-helpers=()
-program_pid=""
-cleanup() {
-  [ -z "$program_pid" ] || kill -9 "$program_pid" 2>/dev/null || true
-  stop_session
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # A process that has ended but is not yet reaped is a zombie: not alive.
@@ -113,27 +103,14 @@ end_program() {
   program_pid=""
 }
 
-# shellcheck source=scripts/virtual-display.sh
-source "$root/scripts/virtual-display.sh"
+window_manager_ready() { xprop -root _NET_CLIENT_LIST | grep -q 0x; }
 start_session() {
-  start_virtual_display "$SCREEN"
-  helpers=("$xvfb_pid")
-  openbox >/dev/null 2>&1 & helpers+=($!)
-  trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
-  helpers+=($!)
-  for _ in $(seq 100); do
-    # The pointer out of the way, over no note.
-    xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 0x && xdotool mousemove 0 1079 && return 0
-    sleep 0.1
-  done
-  echo "startup_vs_xpad: the window manager and tray host did not start" >&2
-  return 1
+  start_desktop "$SCREEN"
+  wait_for 10 window_manager_ready || fail "the window manager did not start"
+  # The pointer out of the way, over no note.
+  xdotool mousemove 0 1079
 }
-stop_session() {
-  local pid
-  for pid in "${helpers[@]}"; do stop "$pid"; done
-  helpers=()
-}
+stop_session() { end_helpers; }
 
 census() { "$window_census" "$@"; }
 # The class of each program's windows.
@@ -162,12 +139,11 @@ note_x() { echo $((10 + ($1 * 37) % 1700)); }
 note_y() { echo $((30 + ($1 * 23) % 840)); }
 
 # --- Profiles ---------------------------------------------------------------------------------
-# A profile is a folder with home/, config/ and runtime/.
-new_profile() { rm -rf "$1" && mkdir -p "$1/home" "$1/config" "$1/runtime" && chmod 700 "$1/runtime"; }
+# A profile is a folder holding a private home (scripts/lib/common.sh).
+new_profile() { rm -rf "$1" && mkdir -p "$1"; }
 run_in_profile() {  # run_in_profile PROFILE COMMAND... (in the background; sets program_pid)
   local profile=$1; shift
-  HOME="$profile/home" XDG_CONFIG_HOME="$profile/config" XDG_RUNTIME_DIR="$profile/runtime" \
-    "$@" >"$profile/output.txt" 2>&1 &
+  (private_home "$profile" && exec "$@") >"$profile/output.txt" 2>&1 &
   program_pid=$!
 }
 

@@ -4,26 +4,12 @@
 # with openbox and trayer. Usage: bench/windows_startup.sh [PINVORA_EXE] (default: the one
 # scripts/windows-build makes).
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib/wine.sh
+source "$(dirname "$0")/../scripts/lib/wine.sh"
 program=${1:-$("$top/scripts/windows-build")}
-# shellcheck source=scripts/virtual-display.sh
-source "$top/scripts/virtual-display.sh"
-# shellcheck source=scripts/wine-env.sh
-source "$top/scripts/wine-env.sh"
-work=$(mktemp -d "${TMPDIR:-/tmp}/pinvora-bench-windows.XXXXXX")
-helpers=()
-cleanup() {
-  "$wineserver" -k >/dev/null 2>&1 || true
-  kill "${helpers[@]}" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-start_virtual_display 1600x1000
-helpers+=("$xvfb_pid")
+begin bench-windows
+start_wine_desktop 1600x1000
 make_wine_prefix "$work/prefix"
-openbox >/dev/null 2>&1 & helpers+=("$!")
-trayer --edge top --align right --widthtype pixel --width 64 --height 24 >/dev/null 2>&1 &
-helpers+=("$!")
 
 notes_shown() {
   local count=0 window
@@ -43,15 +29,13 @@ run_until() {  # run_until COUNT: starts the program, prints the seconds until C
 
 # The first start makes the database with one note; 49 more are added while it is not running.
 run_until 1 >/dev/null
-"$wineserver" -k >/dev/null 2>&1
+stop_wine
 "$wineserver" -w
 database="$(wine_profile)/AppData/Local/Pinvora/notes.db"
 sqlite3 "$database" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 49)
   INSERT INTO notes (content, x, y) SELECT 'note ' || i, 40 + (i % 10) * 150, 40 + (i / 10) * 180 FROM n"
-"$wineserver" -p >/dev/null 2>&1
+start_wine
 for round in 1 2 3; do
   echo "windows start-up with 50 notes, run $round: $(run_until 50) s"
-  "$wineserver" -k >/dev/null 2>&1
-  "$wineserver" -w
-  "$wineserver" -p >/dev/null 2>&1
+  restart_wine
 done

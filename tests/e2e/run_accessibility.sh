@@ -13,7 +13,7 @@ fi
 # shellcheck source=tests/e2e/session.sh
 source "$here/session.sh"
 start_session accessibility
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.err" 2>&1 & pids+=("$!")
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.err" 2>&1 & helpers+=("$!")
 # Started here rather than by the bus, so that it ends with the test.
 tree() { timeout 60 /usr/bin/python3 "$here/accessibility_tree.py" "$program_pid" "$@"; }
 # Asked without activating it, which would start a second one.
@@ -22,12 +22,12 @@ bus_ready() {
     org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus | grep -q "boolean true"
 }
 wait_for 20 bus_ready || fail "the accessibility bus did not start: $(cat "$work/bus.err")"
-/usr/libexec/at-spi2-registryd >"$work/registry.err" 2>&1 & pids+=("$!")
+/usr/libexec/at-spi2-registryd >"$work/registry.err" 2>&1 & helpers+=("$!")
 
 # Qt serves the tree only where it is asked for; a desktop switches that on in its settings.
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$work/program.out" 2>&1 &
 program_pid=$!
-pids+=("$program_pid")
+helpers+=("$program_pid")
 wait_for 20 notes_at_least 1 || fail "no note window appeared"
 program_listed() { tree dump; }
 wait_for 30 program_listed || fail "the program is not on the accessibility bus"

@@ -34,7 +34,7 @@ run_command 0 --quit
 
 # With no copy running, --new-note starts the program, which makes the first note of the empty
 # store: that note is the new one, not a second beside it.
-"$program" --new-note >"$work/first.out" 2>&1 & first=$!; pids+=("$first")
+"$program" --new-note >"$work/first.out" 2>&1 & first=$!; helpers+=("$first")
 wait_for 20 notes_at_least 1 || fail "--new-note without a running copy showed no note"
 sleep 1
 notes_exactly 1 || fail "the first start made $(count_notes) notes instead of 1"
@@ -75,7 +75,7 @@ ends_with 0 "$first"
 [ -f "$data/notes.db.bak.1" ] || fail "the quit took no backup"
 
 # With no copy running, --search starts one that opens the search beside the stored notes.
-"$program" --search >"$work/second.out" 2>&1 & second=$!; pids+=("$second")
+"$program" --search >"$work/second.out" 2>&1 & second=$!; helpers+=("$second")
 wait_for 20 search_shown || fail "--search without a running copy opened no search window"
 wait_for 20 notes_at_least 2 || fail "the start did not show the stored notes"
 run_command 0 --quit

@@ -9,7 +9,7 @@ program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 start_session e2e
 
-"$program" >"$work/first.out" 2>&1 & first=$!; pids+=("$first")
+"$program" >"$work/first.out" 2>&1 & first=$!; helpers+=("$first")
 wait_for 20 xdotool search --onlyvisible --class pinvora || fail "the program showed no window"
 wait_for 10 notes_at_least 1 || true
 note=$(note_windows | head -1)

@@ -8,23 +8,10 @@
 # Linux sqlite3 sees, so the live database is never opened from here.
 set -uo pipefail
 program=$1
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-# shellcheck source=tests/e2e/desktop.sh
-source "$top/tests/e2e/desktop.sh"
-# shellcheck source=scripts/wine-env.sh
-source "$top/scripts/wine-env.sh"
-# shellcheck source=tests/e2e/wine_desktop.sh
-source "$top/tests/e2e/wine_desktop.sh"
+# shellcheck source=tests/e2e/wine_screen.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wine_screen.sh"
+start_wine_session e2e-windows
 
-test_name=e2e-windows
-work=$(mktemp -d "${TMPDIR:-/tmp}/pinvora-e2e-windows.XXXXXX")
-trap 'stop_wine_desktop; rm -rf "$work"' EXIT
-
-start_wine_desktop
-make_wine_prefix "$work/prefix"
-profile=$(wine_profile)
-data="$profile/AppData/Local/Pinvora"
-log="$data/logs/pinvora.log"
 app="$work/Pinvora"
 mkdir -p "$app"
 cp "$program" "$(dirname "$program")/Quorla.ico" "$app/"
@@ -63,7 +50,7 @@ check "the icon: 16 to 64 pixels and 256 as PNG" resources_hold icon
 
 # --- first run: the built program -------------------------------------------------------------
 start_program "$app/Pinvora.exe"
-wait_for 30 notes_shown 1 || { say "no note window appeared"; failed=1; finish; }
+wait_for 30 notes_shown 1 || fail "no note window appeared"
 first_note=$(note_windows | head -1)
 
 # An icon that Wine docked blank also stays deaf to clicks; a tray host that starts anew
@@ -79,7 +66,7 @@ tray_icon_shown() {
   say "the icon was docked blank: starting the tray host anew"
   kill "$tray_host"
   wait_for 10 eval '! xdotool search --class trayer'
-  start_tray_host && wait_for 20 icon_painted
+  start_tray_host "${WINE_TRAY_WIDTH[@]}" && wait_for 20 icon_painted
 }
 check "the tray icon appears" tray_icon_shown
 # Wine's tray icon answers clicks reliably only some seconds after it appeared; clicked
@@ -169,9 +156,7 @@ patched=$(perl -0777 -pi -e '$n += s/(\xBD\x04\xEF\xFE.{4}).{8}/$1 . pack("VV", 
 [ "$patched" = 1 ] || say "the executable has $patched version resources instead of 1"
 # A new Windows session, as after logging in again: Wine's tray otherwise keeps the first
 # run's icon docked, blank and deaf to clicks.
-"$wineserver" -k >/dev/null 2>&1
-"$wineserver" -w
-"$wineserver" -p >/dev/null 2>&1
+restart_wine
 # A long save pause, so typing is still waiting to be saved when the session ends.
 "$wine" reg add 'HKCU\Software\Pinvora\Pinvora' /v save_delay_ms /t REG_SZ /d 5000 /f >/dev/null 2>&1
 

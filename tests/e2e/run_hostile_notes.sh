@@ -53,7 +53,7 @@ stored=$(sqlite3 "$data/notes.db" "SELECT COUNT(*) FROM notes")
 cd "$work"
 strace -f --seccomp-bpf -qq -e trace=open,openat,openat2,creat -o "$work/opened" \
   "$program" >"$work/program.out" 2>&1 & tracer=$!
-pids+=("$tracer")
+helpers+=("$tracer")
 program_started() { program_pid=$(pgrep -P "$tracer" -x "$(basename "$program")"); [ -n "$program_pid" ]; }
 wait_for 10 program_started || fail "the program did not start"
 wait_for 60 notes_at_least "$stored" || fail "$(count_notes) of $stored notes shown"

@@ -12,17 +12,9 @@
 #   run_install_windows.sh BUILD_FOLDER     (the Windows build: its setup program and program)
 set -uo pipefail
 build=$(realpath "$1")
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-# shellcheck source=tests/e2e/desktop.sh
-source "$top/tests/e2e/desktop.sh"
-# shellcheck source=scripts/wine-env.sh
-source "$top/scripts/wine-env.sh"
-# shellcheck source=tests/e2e/wine_desktop.sh
-source "$top/tests/e2e/wine_desktop.sh"
-
-test_name=install-windows
-work=$(mktemp -d "${TMPDIR:-/tmp}/pinvora-install-windows.XXXXXX")
-trap 'stop_wine_desktop; rm -rf "$work"' EXIT
+# shellcheck source=tests/e2e/wine_screen.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wine_screen.sh"
+start_wine_session install-windows
 
 cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 version=$(cache_value CMAKE_PROJECT_VERSION)
@@ -30,7 +22,7 @@ display_version=${version%.0}
 author=$(cache_value APP_AUTHOR)
 setup="$build/Pinvora-$display_version-setup.exe"
 program="$build/src/Pinvora.exe"
-[ -f "$setup" ] || { say "no setup program at $setup"; failed=1; finish; }
+[ -f "$setup" ] || fail "no setup program at $setup"
 
 # The release before this one: the same program with 0.9.0.0 in its version resource, packed
 # by the same script (quickly: the compression does not matter here).
@@ -45,13 +37,8 @@ make_old_setup() {
     -DCOPYRIGHT="$author" -DPROGRAM="$work/old/Pinvora.exe" -DICON="$build/src/Quorla.ico" \
     -DOUTFILE="$work/old-setup.exe" "$top/packaging/windows/pinvora.nsi"
 }
-make_old_setup || { say "the older release's setup program was not made"; failed=1; finish; }
+make_old_setup || fail "the older release's setup program was not made"
 
-start_wine_desktop
-make_wine_prefix "$work/prefix"
-profile=$(wine_profile)
-data="$profile/AppData/Local/Pinvora"
-log="$data/logs/pinvora.log"
 installed="$profile/AppData/Local/Programs/Pinvora"
 shortcut="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Pinvora.lnk"
 windows_installed=$("$wine" winepath -w "$installed" 2>/dev/null | tr -d '\r')

@@ -28,37 +28,22 @@ for dir in usr etc var; do
     -o "lowerdir=/$dir,upperdir=$work/$dir.upper,workdir=$work/$dir.work" "/$dir"
 done
 
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
-fail() {
-  echo "installed package: FAIL: $*" >&2
-  local log="${data:-/nonexistent}/logs/pinvora.log"
-  if [ -s "$log" ]; then
-    echo "installed package: the program's log ends with:" >&2
-    tail -n 20 "$log" >&2
-  fi
-  exit 1
-}
-# shellcheck source=tests/e2e/desktop.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../e2e/desktop.sh"
+# shellcheck source=tests/e2e/screen.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/screen.sh"
+me="installed package"
+# The throwaway root is removed from outside, once its mounts have gone with this namespace.
+trap end_helpers EXIT
 
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y "$deb" >"$work/install.log" 2>&1 || fail "apt-get install: $(cat "$work/install.log")"
 dpkg-query --listfiles pinvora >"$work/files"
 [ "$(command -v pinvora)" = /usr/bin/pinvora ] || fail "pinvora is not the installed /usr/bin/pinvora"
 
-start_desktop "$work"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-data="$HOME/AppData/Local/Pinvora"
+start_desktop 1280x800
+private_home "$work"
 
 # Started by name, as the desktop entry's Exec does.
-pinvora >"$work/pinvora.out" 2>&1 & program=$!; pids+=("$program")
+pinvora >"$work/pinvora.out" 2>&1 & program=$!; helpers+=("$program")
 wait_for 20 notes_at_least 1 || fail "the installed program showed no note"
 # A note window carries the icon file's small sizes only when the program found it; without it
 # Qt gives the window its own 48 × 48 default.

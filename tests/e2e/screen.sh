@@ -1,29 +1,10 @@
 # shellcheck shell=bash
-# Sourced by the tests that drive the real program from outside on a virtual display: starting
-# the display with a window manager and a tray host, waiting for conditions, finding the note
-# windows, the tray icon and the tray menu by what they are, and doing what a user does again
-# when nothing happened. A script that starts the desktop here defines fail MESSAGE and keeps
-# the ids of helper processes in the array pids.
+# Sourced by the tests that drive the real program from outside on the virtual desktop of
+# scripts/lib/desktop.sh: finding the note windows, the tray icon and the tray menu by what they
+# are, and doing what a user does again when nothing happened.
 
-# shellcheck source=scripts/virtual-display.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual-display.sh"
-
-wait_for() {  # wait_for SECONDS COMMAND...
-  local limit=$1
-  shift
-  for _ in $(seq $((limit * 10))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
-
-# Xvfb with openbox and trayer, their error output in the given folder.
-start_desktop() {  # start_desktop FOLDER
-  start_virtual_display 1280x800 || fail "Xvfb did not start"
-  pids+=("$xvfb_pid")
-  openbox >"$1/openbox.err" 2>&1 & pids+=("$!")
-  trayer --edge top --align right --widthtype request --height 24 >"$1/trayer.err" 2>&1 &
-  pids+=("$!")
-  wait_for 10 xdotool search --class trayer || fail "trayer did not start: $(cat "$1/trayer.err")"
-}
+# shellcheck source=scripts/lib/desktop.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/desktop.sh"
 
 visible_windows() { xdotool search --onlyvisible --class pinvora 2>/dev/null | sort; }
 # A window can vanish between listing and measuring it; it then measures 0 × 0.
@@ -52,7 +33,6 @@ notes_among() {
 # shellcheck disable=SC2046  # one word per window id
 note_windows() { notes_among $(visible_windows); }
 count_notes() { note_windows | wc -l; }
-# wait_for re-runs a command, so every awaited condition is a function, never a "$(…)" argument.
 notes_at_least() { [ "$(count_notes)" -ge "$1" ]; }
 
 # Does ACTION, then waits up to WAIT seconds for CONDITION (a command of plain words), and

@@ -1,16 +1,29 @@
 # shellcheck shell=bash
-# Sourced by the tests that drive Pinvora.exe under Wine, after desktop.sh and wine-env.sh: the
-# virtual display with a Russian keyboard layout, openbox and trayer; the program's windows
-# found by what they are (the Wine forms of desktop.sh's tray_icon, tray_menu and
-# open_tray_menu); the database read through a copy; and the checks, counted. A script that
-# sources it sets test_name (the prefix of its lines), work (a scratch folder) and data (the
-# program's data folder), and ends with finish.
-# shellcheck disable=SC2154  # test_name, work and data come from that script, wine from wine-env.sh
+# Sourced by the tests that drive Pinvora.exe under Wine, on the desktop of scripts/lib/wine.sh:
+# the program's windows found by what they are (the Wine forms of screen.sh's tray_icon,
+# tray_menu and open_tray_menu); the database read through a copy; and the checks, counted. A
+# script that sources it calls start_wine_session NAME first and ends with finish.
+
+# shellcheck source=tests/e2e/screen.sh
+source "$(dirname "${BASH_SOURCE[0]}")/screen.sh"
+# shellcheck source=scripts/lib/wine.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/wine.sh"
+
+# start_wine_session NAME: the scratch folder (scripts/lib/common.sh), the desktop and a fresh
+# prefix; profile is the user's profile folder, data the program's data folder in it, log its
+# log.
+start_wine_session() {
+  begin "$1"
+  start_wine_desktop 1280x800
+  make_wine_prefix "$work/prefix"
+  profile=$(wine_profile)
+  data="$profile/AppData/Local/Pinvora"
+  log="$data/logs/pinvora.log"
+}
 
 passed=0
 failed=0
-helpers=()
-say() { echo "$test_name: $*"; }
+say() { echo "$me: $*"; }
 # check NAME COMMAND...: runs one check of the list and counts it.
 check() {
   local name=$1
@@ -27,31 +40,15 @@ finish() {
     say "the program's log ends with:"
     tail -n 20 "$log" | tr -d '\r'
   fi
-  echo "$test_name: $passed passed, $failed failed"
+  echo "$me: $passed passed, $failed failed"
   [ "$failed" -eq 0 ]
   exit
 }
-stop_wine_desktop() {
-  "$wineserver" -k >/dev/null 2>&1
-  for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-}
-
-start_tray_host() {
-  trayer --edge top --align right --widthtype pixel --width 64 --height 24 >/dev/null 2>&1 &
-  tray_host=$!
-  helpers+=("$tray_host")
-  wait_for 10 xdotool search --class trayer
-}
-# The display, the window manager and the tray host; ends the test when one does not start.
-start_wine_desktop() {
-  start_virtual_display 1280x800 || { say "Xvfb did not start"; failed=1; finish; }
-  helpers+=("$xvfb_pid")
-  # Wine reads the keyboard layouts once: Cyrillic typing needs the Russian one before it starts.
-  setxkbmap -layout us,ru
-  openbox >/dev/null 2>&1 &
-  helpers+=("$!")
-  start_tray_host || { say "trayer did not start"; failed=1; finish; }
+# What cannot go on ends the test as one more failed check, so that its counts still close it.
+fail() {
+  say "FAIL: $*"
+  failed=$((failed + 1))
+  finish
 }
 
 # --- the program's windows ---------------------------------------------------------------------
@@ -109,7 +106,7 @@ right_click_tray_icon() {
   sleep 0.3
   xdotool click 3
 }
-open_tray_menu() {  # as in desktop.sh: X, Y, WIDTH and HEIGHT hold the menu's geometry
+open_tray_menu() {  # as in screen.sh: X, Y, WIDTH and HEIGHT hold the menu's geometry
   local menu
   if ! act_until 60 5 tray_menu right_click_tray_icon; then
     say "the tray menu did not open (tray icon: $(tray_icon || echo none);" \
