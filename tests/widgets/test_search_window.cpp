@@ -50,7 +50,8 @@ class TestSearchWindow : public QObject {
         auto window = std::make_unique<SearchWindow>();
         window->set_notes_provider([this]() -> const std::vector<NoteText>& {
             _texts.clear();
-            for (const Note& note : _notes) _texts.push_back({*note.id, search::plain_text(note.content)});
+            for (const Note& note : _notes)
+                _texts.push_back({*note.id, search::plain_text(note.content)});
             return _texts;
         });
         window->show();
