@@ -9,6 +9,7 @@
 #include "common/note_document.h"
 #include "common/text.h"
 #include "logging_config.h"
+#include "platform/free_memory.h"
 #include "platform/product_name.h"
 #include "platform/termination_signals.h"
 #include "widgets/app_icon.h"
@@ -98,7 +99,9 @@ void App::_watch_how_notes_show() {
 }
 
 void App::_clear_start_mark_when_through() {
-    if (_notes_opened && _search_prepared) _start_mark.clear();
+    if (!_notes_opened || !_search_prepared) return;
+    _start_mark.clear();
+    platform::return_free_memory();
 }
 
 void App::_listen_for_termination_signals() {

@@ -1,6 +1,7 @@
 // Binding the three system-wide hotkeys to the controller's commands.
 #include <QAction>
 #include <QApplication>
+#include <QTimer>
 
 #include "app/app.h"
 #include "logging_config.h"
@@ -66,8 +67,13 @@ void App::_warn_failed_hotkeys() {
 }
 
 void App::_show_hotkey_warning(const QString& text) {
-    if (!_tray || !QSystemTrayIcon::isSystemTrayAvailable()) return;
-    show_tray_message(*_tray, QStringLiteral(PINVORA_NAME), text, QSystemTrayIcon::Warning, 6000);
+    // Shown once the current work is done: at the start the balloon cost as much as a dozen
+    // notes and came before the first of them.
+    QTimer::singleShot(0, this, [this, text] {
+        if (!_tray || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+        show_tray_message(*_tray, QStringLiteral(PINVORA_NAME), text, QSystemTrayIcon::Warning,
+                          6000);
+    });
 }
 
 void App::_refresh_hotkey_labels() {
