@@ -90,10 +90,10 @@ Database& stored_notes() {
 QList<SearchResult> read_convert_and_match(Database& database, const QString& query) {
     std::vector<NoteText> texts;
     for (const Note& note : database.get_all_notes()) {
-        texts.push_back({note.id.value_or(-1), plain_text(note.content)});
+        texts.push_back({note.id.value_or(-1), search::plain_text(note.content)});
     }
-    QList<SearchResult> results = find_matches(texts, query);
-    for (SearchResult& result : results) result.snippet = snippet(result.text, result.spans);
+    QList<SearchResult> results = search::find_matches(texts, query);
+    for (SearchResult& result : results) result.snippet = search::snippet(result.text, result.spans);
     return results;
 }
 

@@ -20,12 +20,21 @@ HeaderButton::HeaderButton(const QString& glyph, int pixel_size, bool bold, int 
     glyph_font.setPixelSize(pixel_size);
     glyph_font.setBold(bold);
     setFont(glyph_font);
-    setAttribute(Qt::WA_Hover);
 }
 
 QSize HeaderButton::sizeHint() const {
     const QFontMetrics metrics = fontMetrics();
     return {metrics.horizontalAdvance(text()) + 2 * _padding, metrics.height()};
+}
+
+void HeaderButton::enterEvent(QEnterEvent* event) {
+    QPushButton::enterEvent(event);
+    update();
+}
+
+void HeaderButton::leaveEvent(QEvent* event) {
+    QPushButton::leaveEvent(event);
+    update();
 }
 
 void HeaderButton::paintEvent(QPaintEvent*) {
