@@ -18,6 +18,7 @@
 #include "support/app_parts.h"
 #include "support/fake_hotkey_backend.h"
 #include "support/log_capture.h"
+#include "support/named_child.h"
 #include "support/note_fixture.h"
 #include "widgets/dialogs.h"
 #include "widgets/search_window.h"
@@ -369,12 +370,12 @@ private Q_SLOTS:
         window->hide();
         app->open_search();
         SearchWindow* search = open_search_window();
-        search->query_edit->setText("Молоко");
-        QCOMPARE(search->results->count(), 1);
+        named_child<QLineEdit>(*search, "queryEdit")->setText("Молоко");
+        QCOMPARE(named_child<QListWidget>(*search, "results")->count(), 1);
         Q_EMIT search->note_activated(*window->note.id);
         QVERIFY(window->isVisible());
         QCOMPARE(window->editor->extraSelections().size(), 2);
-        search->query_edit->setText("нет такого");
+        named_child<QLineEdit>(*search, "queryEdit")->setText("нет такого");
         Q_EMIT search->note_activated(*window->note.id);
         QVERIFY(window->editor->extraSelections().isEmpty());
         app->quit();
