@@ -112,12 +112,15 @@ public:
         window.show();
     }
     void type(const QString& query) {
-        window.query_edit->setText(query);
-        window.results->doItemsLayout();
+        window.findChild<QLineEdit*>(QStringLiteral("queryEdit"))->setText(query);
+        results()->doItemsLayout();
     }
     void search_again() {
         window.refresh();
-        window.results->doItemsLayout();
+        results()->doItemsLayout();
+    }
+    QListWidget* results() const {
+        return window.findChild<QListWidget*>(QStringLiteral("results"));
     }
     SearchWindow window;
 };
@@ -128,7 +131,7 @@ void window_keystroke(benchmark::State& state, const QString& query) {
     ShownWindow shown(texts);
     shown.type(query);
     for (auto _ : state) shown.search_again();
-    state.counters["listed"] = shown.window.results->count();
+    state.counters["listed"] = shown.results()->count();
 }
 
 // Before the list took batches: one item for every result, all laid out.
@@ -136,7 +139,7 @@ void window_keystroke_item_per_result(benchmark::State& state, const QString& qu
     StoredTexts texts(stored_notes());
     ShownWindow shown(texts);
     shown.type(query);
-    QListWidget* list = shown.window.results;
+    QListWidget* list = shown.results();
     for (auto _ : state) {
         const QList<SearchResult> records = search::find_matches(texts.texts(), query);
         list->clear();

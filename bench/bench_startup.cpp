@@ -90,7 +90,7 @@ void quit(benchmark::State& state) {
         while (!every_window_exposed(*app) && opening.elapsed() < 60000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
-        notes_of(*app).windows().list().back()->editor->insertPlainText("набрано перед выходом");
+        notes_of(*app).windows().list().back()->editor()->insertPlainText("набрано перед выходом");
         QElapsedTimer clock;
         clock.start();
         app->quit();

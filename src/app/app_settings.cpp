@@ -25,10 +25,10 @@ void App::_apply_save_delay() {
     const int delay = _settings.save_delay_ms();
     const std::vector<StickyNote*> snapshot = _manager.windows().list();
     for (StickyNote* window : snapshot) {
-        run_logged(
-            *logger,
-            "Failed to apply save delay to note id=" + std::to_string(window->note.id.value_or(-1)),
-            [&] { window->set_save_delay(delay); });
+        run_logged(*logger,
+                   "Failed to apply save delay to note id=" +
+                       std::to_string(window->record().id.value_or(-1)),
+                   [&] { window->set_save_delay(delay); });
     }
 }
 

@@ -226,7 +226,7 @@ StickyNote* NoteManager::_open_window(const Note& note, bool show) {
 QList<QRect> NoteManager::_visible_rects() const {
     QList<QRect> occupied;
     for (StickyNote* window : _windows.list()) {
-        if (window->isVisible()) occupied << record_rect(window->note);
+        if (window->isVisible()) occupied << record_rect(window->record());
     }
     return occupied;
 }
@@ -302,7 +302,7 @@ ImportOutcome NoteManager::import_notes(const std::vector<ImportedNote>& records
 }
 
 void NoteManager::delete_window(StickyNote* window) {
-    const qint64 id = window->note.id.value_or(-1);
+    const qint64 id = window->record().id.value_or(-1);
     try {
         _database.delete_note(id);
     } catch (const std::exception& error) {
@@ -315,7 +315,7 @@ void NoteManager::delete_window(StickyNote* window) {
 }
 
 void NoteManager::_forget_window(StickyNote* window) {
-    const qint64 id = window->note.id.value_or(-1);
+    const qint64 id = window->record().id.value_or(-1);
     _windows.remove(id);
     _save_status.forget(id);
     // Nothing of a note that is gone is written again.
@@ -338,7 +338,7 @@ void NoteManager::_follow_store() {
     bool changed = false;
     const std::vector<StickyNote*> snapshot = _windows.list();
     for (StickyNote* window : snapshot) {
-        if (const Note* row = rows.value(window->note.id.value_or(-1))) {
+        if (const Note* row = rows.value(window->record().id.value_or(-1))) {
             window->follow_store(*row);
             continue;
         }
@@ -346,7 +346,8 @@ void NoteManager::_follow_store() {
         if (window->unsaved()) {
             _store_again(window);
         } else {
-            logger->info("Note {} was deleted by another program", window->note.id.value_or(-1));
+            logger->info("Note {} was deleted by another program",
+                         window->record().id.value_or(-1));
             _forget_window(window);
         }
     }
@@ -355,7 +356,7 @@ void NoteManager::_follow_store() {
     for (Note& waiting : _pending) waiting = *rows.value(*waiting.id);
     changed |= std::erase_if(_unopened, gone) > 0;
     QSet<qint64> known;
-    for (StickyNote* window : _windows.list()) known.insert(window->note.id.value_or(-1));
+    for (StickyNote* window : _windows.list()) known.insert(window->record().id.value_or(-1));
     for (const Note& waiting : _pending) known.insert(*waiting.id);
     known.unite(QSet<qint64>(_unopened.begin(), _unopened.end()));
     std::vector<qint64> added;
@@ -371,7 +372,7 @@ void NoteManager::_follow_store() {
 }
 
 void NoteManager::_store_again(StickyNote* window) {
-    const qint64 old_id = window->note.id.value_or(-1);
+    const qint64 old_id = window->record().id.value_or(-1);
     qint64 id = 0;
     try {
         id = _database.create_note(window->current_record());
@@ -411,7 +412,7 @@ bool NoteManager::any_visible() const {
 QList<qint64> NoteManager::_visible_ids() const {
     QList<qint64> ids;
     for (StickyNote* window : _windows.list()) {
-        if (window->isVisible()) ids << window->note.id.value_or(-1);
+        if (window->isVisible()) ids << window->record().id.value_or(-1);
     }
     return ids;
 }

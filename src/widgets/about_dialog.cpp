@@ -16,7 +16,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     const QIcon icon = create_app_icon();
     setWindowIcon(icon);
 
-    icon_label = new QLabel(this);
+    auto* icon_label = new QLabel(this);
+    icon_label->setObjectName(QStringLiteral("iconLabel"));
     icon_label->setFixedSize(ICON_SIZE, ICON_SIZE);
     icon_label->setPixmap(icon.pixmap(ICON_SIZE, ICON_SIZE));
 
@@ -26,7 +27,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     top_row->addLayout(_text_column());
     top_row->addStretch();
 
-    copyright_label = new QLabel(copyright_line(), this);
+    auto* copyright_label = new QLabel(copyright_line(), this);
+    copyright_label->setObjectName(QStringLiteral("copyrightLabel"));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
@@ -40,29 +42,32 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
 }
 
 QLayout* AboutDialog::_text_column() {
-    name_label = new QLabel(QStringLiteral("%1 %2").arg(APP_NAME, app_version()), this);
+    auto* name_label = new QLabel(QStringLiteral("%1 %2").arg(APP_NAME, app_version()), this);
+    name_label->setObjectName(QStringLiteral("nameLabel"));
     QFont name_font = name_label->font();
     name_font.setPointSizeF(name_font.pointSizeF() + 3);
     name_font.setBold(true);
     name_label->setFont(name_font);
 
-    tagline_label = new QLabel(APP_TAGLINE, this);
-    author_label = new QLabel(QStringLiteral("Автор: %1").arg(APP_AUTHOR), this);
+    auto* tagline_label = new QLabel(APP_TAGLINE, this);
+    tagline_label->setObjectName(QStringLiteral("taglineLabel"));
+    auto* author_label = new QLabel(QStringLiteral("Автор: %1").arg(APP_AUTHOR), this);
+    author_label->setObjectName(QStringLiteral("authorLabel"));
 
-    site_label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
-                                .arg(APP_SITE.toHtmlEscaped(), APP_SITE_LABEL.toHtmlEscaped()),
-                            this);
-    site_label->setTextFormat(Qt::RichText);
-    site_label->setOpenExternalLinks(true);
+    _site_label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
+                                 .arg(APP_SITE.toHtmlEscaped(), APP_SITE_LABEL.toHtmlEscaped()),
+                             this);
+    _site_label->setTextFormat(Qt::RichText);
+    _site_label->setOpenExternalLinks(true);
     // Reachable with Tab and opened with Enter, like the dialog's button.
-    site_label->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    site_label->setFocusPolicy(Qt::StrongFocus);
-    site_label->setToolTip(APP_SITE);
-    site_label->setAccessibleName(QStringLiteral("Сайт программы: %1").arg(APP_SITE_LABEL));
-    site_label->setAccessibleDescription(APP_SITE);
-    site_label->installEventFilter(this);
-    site_label->setObjectName(QStringLiteral("siteLink"));
-    site_label->setStyleSheet(QStringLiteral(
+    _site_label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    _site_label->setFocusPolicy(Qt::StrongFocus);
+    _site_label->setToolTip(APP_SITE);
+    _site_label->setAccessibleName(QStringLiteral("Сайт программы: %1").arg(APP_SITE_LABEL));
+    _site_label->setAccessibleDescription(APP_SITE);
+    _site_label->installEventFilter(this);
+    _site_label->setObjectName(QStringLiteral("siteLink"));
+    _site_label->setStyleSheet(QStringLiteral(
         "QLabel#siteLink { border: 2px solid transparent; border-radius: 3px; padding: 1px; }"
         "QLabel#siteLink:focus { border-color: #111111; }"));
 
@@ -72,13 +77,13 @@ QLayout* AboutDialog::_text_column() {
     column->addWidget(tagline_label);
     column->addSpacing(6);
     column->addWidget(author_label);
-    column->addWidget(site_label);
+    column->addWidget(_site_label);
     column->addStretch();
     return column;
 }
 
 bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == site_label && event->type() == QEvent::KeyPress) {
+    if (watched == _site_label && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             QDesktopServices::openUrl(QUrl(APP_SITE));

@@ -14,13 +14,6 @@ public:
 
     explicit AboutDialog(QWidget* parent = nullptr);
 
-    QLabel* icon_label = nullptr;
-    QLabel* name_label = nullptr;
-    QLabel* tagline_label = nullptr;
-    QLabel* author_label = nullptr;
-    QLabel* site_label = nullptr;
-    QLabel* copyright_label = nullptr;
-
 protected:
     // Enter on the focused link opens the site: Tab brings the keyboard to the label, not yet
     // to the link inside it.
@@ -28,4 +21,7 @@ protected:
 
 private:
     QLayout* _text_column();
+
+    // Opens the site on Enter (see eventFilter).
+    QLabel* _site_label = nullptr;
 };

@@ -89,7 +89,7 @@ ColorPicker::ColorPicker(QWidget* parent, const QString& title, const QStringLis
     layout->setContentsMargins(10, 9, 10, 10);
     layout->setSpacing(8);
 
-    title_label = new QLabel(title, this);
+    auto* title_label = new QLabel(title, this);
     title_label->setObjectName(QStringLiteral("pickerTitle"));
     layout->addWidget(title_label);
 
@@ -110,7 +110,7 @@ ColorPicker::ColorPicker(QWidget* parent, const QString& title, const QStringLis
     }
     layout->addWidget(list);
 
-    custom_button = new QPushButton(QStringLiteral("Свой цвет…"), this);
+    auto* custom_button = new QPushButton(QStringLiteral("Свой цвет…"), this);
     custom_button->setObjectName(QStringLiteral("customButton"));
     custom_button->setCursor(Qt::PointingHandCursor);
     custom_button->setToolTip(QStringLiteral("Выбрать произвольный цвет"));
@@ -182,25 +182,25 @@ ColorPopup::ColorPopup(QWidget* parent, bool for_text)
     frame_layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);
 
-    picker = for_text ? new ColorPicker(frame, QStringLiteral("Цвет текста"), TEXT_SWATCHES)
-                      : new ColorPicker(frame, QStringLiteral("Цвет фона"), BACKGROUND_SWATCHES);
-    frame_layout->addWidget(picker);
+    const QString title = for_text ? QStringLiteral("Цвет текста") : QStringLiteral("Цвет фона");
+    _picker = new ColorPicker(frame, title, for_text ? TEXT_SWATCHES : BACKGROUND_SWATCHES);
+    frame_layout->addWidget(_picker);
     setStyleSheet(POPUP_STYLE);
-    setAccessibleName(picker->title_label->text());
+    setAccessibleName(title);
 
-    connect(picker, &ColorPicker::color_selected, this, &ColorPopup::_pass_on);
+    connect(_picker, &ColorPicker::color_selected, this, &ColorPopup::_pass_on);
 }
 
 void ColorPopup::set_current(const QColor& color) {
-    picker->set_current(color);
+    _picker->set_current(color);
 }
 
 void ColorPopup::show_beside(QWidget* anchor) {
     _anchor = anchor;
     place_popup(this, anchor);
     activateWindow();
-    QPushButton* start = picker->current_button();
-    if (start == nullptr) start = picker->swatch_buttons().constFirst();
+    QPushButton* start = _picker->current_button();
+    if (start == nullptr) start = _picker->swatch_buttons().constFirst();
     start->setFocus(Qt::PopupFocusReason);
 }
 

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-class QLabel;
 class QPushButton;
 
 // Light pastel tones under which dark text stays readable.
@@ -54,9 +53,6 @@ public:
     // The swatch buttons in palette order.
     QList<QPushButton*> swatch_buttons() const;
 
-    QLabel* title_label = nullptr;
-    QPushButton* custom_button = nullptr;
-
 Q_SIGNALS:
     void color_selected(const QColor& color);
 
@@ -88,8 +84,6 @@ public:
     void show_beside(QWidget* anchor);
     void done(int result) override;
 
-    ColorPicker* picker = nullptr;
-
 Q_SIGNALS:
     void color_selected(const QColor& color);
 
@@ -102,6 +96,7 @@ private:
     void _pass_on(const QColor& color);
 
     bool _for_text;
+    ColorPicker* _picker = nullptr;
     QPointer<QWidget> _anchor;
     // Closing because another window took the activation.
     bool _leaving = false;

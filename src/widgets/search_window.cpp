@@ -40,27 +40,32 @@ QString item_text(const SearchResult& record) {
 
 SearchWindow::SearchWindow(QWidget* parent)
     : QWidget(parent),
-      query_edit(new QLineEdit(this)),
-      regex_check(new QCheckBox(QStringLiteral("Рег. выражение"), this)),
-      summary(new QLabel(this)),
-      results(new QListWidget(this)),
-      close_button(new QPushButton(QStringLiteral("Закрыть"), this)) {
+      _query_edit(new QLineEdit(this)),
+      _regex_check(new QCheckBox(QStringLiteral("Рег. выражение"), this)),
+      _summary(new QLabel(this)),
+      _results(new QListWidget(this)),
+      _close_button(new QPushButton(QStringLiteral("Закрыть"), this)) {
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     setWindowTitle(QStringLiteral("Поиск по заметкам"));
     resize(420, 340);
     setMinimumWidth(360);
+    _query_edit->setObjectName(QStringLiteral("queryEdit"));
+    _regex_check->setObjectName(QStringLiteral("regexCheck"));
+    _summary->setObjectName(QStringLiteral("summary"));
+    _results->setObjectName(QStringLiteral("results"));
+    _close_button->setObjectName(QStringLiteral("closeButton"));
     _build_layout();
 
-    connect(query_edit, &QLineEdit::textChanged, this, &SearchWindow::refresh);
-    connect(regex_check, &QCheckBox::toggled, this, &SearchWindow::refresh);
-    connect(query_edit, &QLineEdit::returnPressed, this, &SearchWindow::_choose_current);
+    connect(_query_edit, &QLineEdit::textChanged, this, &SearchWindow::refresh);
+    connect(_regex_check, &QCheckBox::toggled, this, &SearchWindow::refresh);
+    connect(_query_edit, &QLineEdit::returnPressed, this, &SearchWindow::_choose_current);
     // Moving through the list only picks a row: opening every note on the way would pull the
     // keyboard into each of them.
-    connect(results, &QListWidget::itemActivated, this, &SearchWindow::_choose_current);
+    connect(_results, &QListWidget::itemActivated, this, &SearchWindow::_choose_current);
     // The first row is made current without a signal, so a click on it must choose it.
-    connect(results, &QListWidget::itemClicked, this, &SearchWindow::_choose_current);
-    connect(close_button, &QPushButton::clicked, this, &SearchWindow::hide);
-    QScrollBar* scroll = results->verticalScrollBar();
+    connect(_results, &QListWidget::itemClicked, this, &SearchWindow::_choose_current);
+    connect(_close_button, &QPushButton::clicked, this, &SearchWindow::hide);
+    QScrollBar* scroll = _results->verticalScrollBar();
     connect(scroll, &QScrollBar::valueChanged, this, &SearchWindow::_show_more_at_end);
     connect(scroll, &QScrollBar::rangeChanged, this, &SearchWindow::_show_more_at_end);
     // Modal dialogs opened later (the colour dialog, the settings) come and go anywhere in the
@@ -69,30 +74,30 @@ SearchWindow::SearchWindow(QWidget* parent)
 }
 
 void SearchWindow::_build_layout() {
-    query_edit->setPlaceholderText(QStringLiteral("Что искать…"));
-    query_edit->setClearButtonEnabled(true);
-    query_edit->setAccessibleName(QStringLiteral("Что искать"));
-    query_edit->setAccessibleDescription(
+    _query_edit->setPlaceholderText(QStringLiteral("Что искать…"));
+    _query_edit->setClearButtonEnabled(true);
+    _query_edit->setAccessibleName(QStringLiteral("Что искать"));
+    _query_edit->setAccessibleDescription(
         QStringLiteral("Стрелки вниз и вверх выбирают найденную заметку, Enter открывает её."));
-    query_edit->installEventFilter(this);
-    for (auto* clear : query_edit->findChildren<QToolButton*>()) {
+    _query_edit->installEventFilter(this);
+    for (auto* clear : _query_edit->findChildren<QToolButton*>()) {
         clear->setAccessibleName(QStringLiteral("Очистить запрос"));
     }
-    regex_check->setAccessibleDescription(regex_check->toolTip());
-    regex_check->setToolTip(
+    _regex_check->setAccessibleDescription(_regex_check->toolTip());
+    _regex_check->setToolTip(
         QStringLiteral("Искать как регулярное выражение. Без галки запрос ищется буквально: "
                        "скобки и звёздочки не имеют особого смысла."));
-    summary->setStyleSheet(QStringLiteral("color: #666666;"));
+    _summary->setStyleSheet(QStringLiteral("color: #666666;"));
     // An error of the expression engine can be longer than the window is wide.
-    summary->setWordWrap(true);
-    results->setStyleSheet(LIST_STYLE);
-    results->setAccessibleName(QStringLiteral("Найденные заметки"));
-    results->setWordWrap(true);
-    results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _summary->setWordWrap(true);
+    _results->setStyleSheet(LIST_STYLE);
+    _results->setAccessibleName(QStringLiteral("Найденные заметки"));
+    _results->setWordWrap(true);
+    _results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* query_row = new QHBoxLayout;
-    query_row->addWidget(query_edit);
-    query_row->addWidget(regex_check);
+    query_row->addWidget(_query_edit);
+    query_row->addWidget(_regex_check);
 
     auto* bottom_row = new QHBoxLayout;
     // Wrapped, so the hint stays whole in the window's narrow default width.
@@ -100,14 +105,14 @@ void SearchWindow::_build_layout() {
     hint->setWordWrap(true);
     bottom_row->addWidget(hint, 1);
     bottom_row->addStretch();
-    bottom_row->addWidget(close_button);
+    bottom_row->addWidget(_close_button);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
     layout->addLayout(query_row);
-    layout->addWidget(summary);
-    layout->addWidget(results, 1);
+    layout->addWidget(_summary);
+    layout->addWidget(_results, 1);
     layout->addLayout(bottom_row);
 }
 
@@ -133,36 +138,36 @@ void SearchWindow::refresh() {
 }
 
 void SearchWindow::_clear_results(const QString& message) {
-    const QSignalBlocker blocker(results);
+    const QSignalBlocker blocker(_results);
     _records.clear();
-    results->clear();
-    summary->setText(message);
+    _results->clear();
+    _summary->setText(message);
 }
 
 void SearchWindow::_show_records(QList<SearchResult> records) {
     // Making the first row current is no choice of the user's: with the list's signals
     // blocked, typing never opens a note and the focus stays in the query field.
-    const QSignalBlocker blocker(results);
-    results->clear();
+    const QSignalBlocker blocker(_results);
+    _results->clear();
     _records = std::move(records);
     if (_records.isEmpty()) {
-        summary->setText(QStringLiteral("Ничего не найдено."));
+        _summary->setText(QStringLiteral("Ничего не найдено."));
         return;
     }
     int matches = 0;
     for (const SearchResult& record : std::as_const(_records)) matches += record.count;
-    summary->setText(
+    _summary->setText(
         QStringLiteral("Найдено заметок: %1, совпадений: %2").arg(_records.size()).arg(matches));
     _show_more();
-    results->setCurrentRow(0);
+    _results->setCurrentRow(0);
 }
 
 void SearchWindow::_show_more() {
-    const int shown = results->count();
+    const int shown = _results->count();
     const int end = static_cast<int>(std::min<qsizetype>(_records.size(), shown + ROWS_PER_BATCH));
     for (int row = shown; row < end; ++row) {
         const SearchResult& record = _records[row];
-        auto* item = new QListWidgetItem(item_text(record), results);
+        auto* item = new QListWidgetItem(item_text(record), _results);
         item->setData(Qt::UserRole, record.id);
         item->setData(Qt::AccessibleTextRole, QStringLiteral("%1, совпадений: %2")
                                                   .arg(note_spoken_name(record.text))
@@ -171,8 +176,8 @@ void SearchWindow::_show_more() {
 }
 
 void SearchWindow::_show_more_at_end() {
-    const QScrollBar* scroll = results->verticalScrollBar();
-    if (results->isVisible() && results->count() < _records.size() &&
+    const QScrollBar* scroll = _results->verticalScrollBar();
+    if (_results->isVisible() && _results->count() < _records.size() &&
         scroll->value() >= scroll->maximum()) {
         _show_more();
     }
@@ -183,22 +188,22 @@ void SearchWindow::_choose_current() {
 }
 
 std::optional<qint64> SearchWindow::current_note_id() const {
-    const QListWidgetItem* item = results->currentItem();
+    const QListWidgetItem* item = _results->currentItem();
     if (!item) return std::nullopt;
     return item->data(Qt::UserRole).toLongLong();
 }
 
 QString SearchWindow::current_query() const {
-    return query_edit->text();
+    return _query_edit->text();
 }
 
 bool SearchWindow::is_regex() const {
-    return regex_check->isChecked();
+    return _regex_check->isChecked();
 }
 
 void SearchWindow::focus_query() {
-    query_edit->setFocus(Qt::OtherFocusReason);
-    query_edit->selectAll();
+    _query_edit->setFocus(Qt::OtherFocusReason);
+    _query_edit->selectAll();
 }
 
 void SearchWindow::closeEvent(QCloseEvent* event) {
@@ -215,10 +220,10 @@ void SearchWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == query_edit && event->type() == QEvent::KeyPress) {
+    if (watched == _query_edit && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (moves_in_list(key->key()) && results->count() > 0) {
-            QApplication::sendEvent(results, key);
+        if (moves_in_list(key->key()) && _results->count() > 0) {
+            QApplication::sendEvent(_results, key);
             return true;
         }
     }

@@ -51,12 +51,6 @@ public:
     // Focus to the query field with its text selected, so that typing replaces it.
     void focus_query();
 
-    QLineEdit* const query_edit;
-    QCheckBox* const regex_check;
-    QLabel* const summary;
-    QListWidget* const results;
-    QPushButton* const close_button;
-
 Q_SIGNALS:
     void note_activated(qint64 id);
 
@@ -74,6 +68,11 @@ private:
     void _choose_current();
     void _stay_on_top_unless_modal();
 
+    QLineEdit* const _query_edit;
+    QCheckBox* const _regex_check;
+    QLabel* const _summary;
+    QListWidget* const _results;
+    QPushButton* const _close_button;
     NotesProvider _notes_provider;
     // The records of the last search; the list holds the first of them.
     QList<SearchResult> _records;

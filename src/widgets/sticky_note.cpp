@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSpinBox>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -140,10 +139,10 @@ void translate_context_menu(QMenu* menu) {
 
 StickyNote::StickyNote(Note record, NoteStore& note_store, Settings* shared_settings,
                        QWidget* parent)
-    : QWidget(parent), note(std::move(record)), store(note_store), settings(shared_settings) {
-    if (settings == nullptr) {
+    : QWidget(parent), _note(std::move(record)), _store(note_store), _settings(shared_settings) {
+    if (_settings == nullptr) {
         _own_settings = std::make_unique<Settings>();
-        settings = _own_settings.get();
+        _settings = _own_settings.get();
     }
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     // A note takes the focus when it is activated, never by appearing: notes restored at the
@@ -157,7 +156,7 @@ StickyNote::StickyNote(Note record, NoteStore& note_store, Settings* shared_sett
     _build_ui();
     _save_timer = new QTimer(this);
     _save_timer->setSingleShot(true);
-    _save_timer->setInterval(settings->save_delay_ms());
+    _save_timer->setInterval(_settings->save_delay_ms());
     connect(_save_timer, &QTimer::timeout, this, &StickyNote::save_note);
     _retry_timer = new QTimer(this);
     _retry_timer->setSingleShot(true);
@@ -173,52 +172,58 @@ void StickyNote::_build_ui() {
     layout->setContentsMargins(CONTENT_MARGIN, CONTENT_MARGIN - 2, CONTENT_MARGIN, BOTTOM_MARGIN);
     layout->setSpacing(0);
     _build_header();
-    layout->addWidget(header);
+    layout->addWidget(_header);
 
-    editor = new NoteEditor(this);
-    editor->setAccessibleName(QStringLiteral("Текст заметки"));
-    editor->setAcceptRichText(true);
-    editor->setFrameShape(QFrame::NoFrame);
-    editor->viewport()->setAutoFillBackground(false);
-    for (QScrollBar* bar : {editor->verticalScrollBar(), editor->horizontalScrollBar()}) {
+    _editor = new NoteEditor(this);
+    _editor->setObjectName(QStringLiteral("editor"));
+    _editor->setAccessibleName(QStringLiteral("Текст заметки"));
+    _editor->setAcceptRichText(true);
+    _editor->setFrameShape(QFrame::NoFrame);
+    _editor->viewport()->setAutoFillBackground(false);
+    for (QScrollBar* bar : {_editor->verticalScrollBar(), _editor->horizontalScrollBar()}) {
         make_slim(bar);
         // Like the header, an arrow of its own rather than the note's last cursor.
         bar->setCursor(Qt::ArrowCursor);
     }
     _apply_editor_background();
-    editor->setFontPointSize(note.font_size);
-    editor->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(editor, &QTextEdit::customContextMenuRequested, this, &StickyNote::_show_context_menu);
-    layout->addWidget(editor, 1);
+    _editor->setFontPointSize(_note.font_size);
+    _editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(_editor, &QTextEdit::customContextMenuRequested, this, &StickyNote::_show_context_menu);
+    layout->addWidget(_editor, 1);
 
     _resize_handle = new ResizeHandle(this);
     layout->addWidget(_resize_handle, 0, Qt::AlignBottom | Qt::AlignRight);
 
     setMouseTracking(true);
-    editor->setMouseTracking(true);
-    editor->viewport()->setMouseTracking(true);
-    editor->installEventFilter(this);
-    editor->viewport()->installEventFilter(this);
+    _editor->setMouseTracking(true);
+    _editor->viewport()->setMouseTracking(true);
+    _editor->installEventFilter(this);
+    _editor->viewport()->installEventFilter(this);
 }
 
 void StickyNote::_build_header() {
-    header = new HeaderBar(this);
-    auto* row = new QHBoxLayout(header);
+    _header = new HeaderBar(this);
+    _header->setObjectName(QStringLiteral("header"));
+    auto* row = new QHBoxLayout(_header);
     row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(4);
-    const auto make_button = [this](const QString& glyph, const QString& tooltip, int pixel_size,
-                                    bool bold, int padding) {
-        auto* button = new HeaderButton(glyph, pixel_size, bold, padding, header);
+    const auto make_button = [this](const QString& object_name, const QString& glyph,
+                                    const QString& tooltip, int pixel_size, bool bold,
+                                    int padding) {
+        auto* button = new HeaderButton(glyph, pixel_size, bold, padding, _header);
+        button->setObjectName(object_name);
         button->setToolTip(tooltip);
         // Said instead of the glyph.
         button->setAccessibleName(tooltip);
         button->setCursor(Qt::PointingHandCursor);
         return button;
     };
-    toggle_button =
-        make_button(QStringLiteral("•••"), QStringLiteral("Панель оформления"), 14, false, 4);
-    new_button = make_button(QStringLiteral("+"), QStringLiteral("Новая заметка"), 16, true, 6);
-    close_button = make_button(QStringLiteral("×"), QStringLiteral("Скрыть"), 16, false, 4);
+    auto* toggle_button = make_button(QStringLiteral("toggleButton"), QStringLiteral("•••"),
+                                      QStringLiteral("Панель оформления"), 14, false, 4);
+    auto* new_button = make_button(QStringLiteral("newButton"), QStringLiteral("+"),
+                                   QStringLiteral("Новая заметка"), 16, true, 6);
+    auto* close_button = make_button(QStringLiteral("closeButton"), QStringLiteral("×"),
+                                     QStringLiteral("Скрыть"), 16, false, 4);
     row->addWidget(toggle_button);
     row->addWidget(new_button);
     row->addStretch();
@@ -251,58 +256,55 @@ bool StickyNote::toolbar_visible() const {
 }
 
 void StickyNote::_show_note_in_toolbar() {
-    _toolbar->set_current_colors(QColor(note.background_color), QColor(note.text_color));
-    _toolbar->set_opacity_value(static_cast<int>(std::nearbyint(note.opacity * 100)));
-    {
-        // A size outside the field's range shows as the nearer limit; the record keeps it.
-        const QSignalBlocker quiet(_toolbar->font_size_spin);
-        _toolbar->font_size_spin->setValue(note.font_size);
-    }
-    _toolbar->set_bold_checked(note.bold);
+    _toolbar->set_current_colors(QColor(_note.background_color), QColor(_note.text_color));
+    _toolbar->set_opacity_value(static_cast<int>(std::nearbyint(_note.opacity * 100)));
+    // A size outside the field's range shows as the nearer limit; the record keeps it.
+    _toolbar->set_font_size_value(_note.font_size);
+    _toolbar->set_bold_checked(_note.bold);
 }
 
 void StickyNote::_apply_editor_background() {
-    QColor text(note.text_color);
+    QColor text(_note.text_color);
     if (!text.isValid()) text = QColor(DEFAULT_TEXT_COLOR);
     // The note's body shows through the editor; its text and scroll bars take the note's colour.
-    QPalette colours = editor->palette();
+    QPalette colours = _editor->palette();
     for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText}) {
         colours.setColor(role, text);
     }
     colours.setColor(QPalette::Base, Qt::transparent);
-    editor->setPalette(colours);
+    _editor->setPalette(colours);
 }
 
 void StickyNote::_load_note() {
-    setGeometry(note.x, note.y, note.width, note.height);
+    setGeometry(_note.x, _note.y, _note.width, _note.height);
     _show_content();
-    note.opacity = std::clamp(note.opacity, MIN_OPACITY, 1.0);
-    setWindowOpacity(note.opacity);
+    _note.opacity = std::clamp(_note.opacity, MIN_OPACITY, 1.0);
+    setWindowOpacity(_note.opacity);
     _apply_typing_format();
     // Connected last, so that loading never schedules a save.
-    connect(editor, &QTextEdit::textChanged, this, &StickyNote::_text_edited);
+    connect(_editor, &QTextEdit::textChanged, this, &StickyNote::_text_edited);
 }
 
 void StickyNote::_apply_typing_format() {
     QTextCharFormat format;
-    format.setForeground(QColor(note.text_color));
-    format.setFontPointSize(note.font_size);
-    format.setFontWeight(note.bold ? QFont::Bold : QFont::Normal);
-    editor->mergeCurrentCharFormat(format);
+    format.setForeground(QColor(_note.text_color));
+    format.setFontPointSize(_note.font_size);
+    format.setFontWeight(_note.bold ? QFont::Bold : QFont::Normal);
+    _editor->mergeCurrentCharFormat(format);
 }
 
 void StickyNote::_show_content() {
-    editor->show_note_html(note.content);
+    _editor->show_note_html(_note.content);
     _text_changed = false;
     _update_spoken_title();
 }
 
 void StickyNote::_update_spoken_title() {
-    setAccessibleName(note_spoken_name(editor->document()));
+    setAccessibleName(note_spoken_name(_editor->document()));
 }
 
 std::optional<markup::Excess> StickyNote::markup_excess() const {
-    return editor->note_document()->excess();
+    return _editor->note_document()->excess();
 }
 
 void StickyNote::_text_edited() {
@@ -334,25 +336,25 @@ void StickyNote::save_note() {
 
 const Note& StickyNote::current_record() {
     if (_text_changed) {
-        note.content = editor->toHtml();
+        _note.content = _editor->toHtml();
         _text_changed = false;
     }
-    note.x = x();
-    note.y = y();
-    note.width = width();
-    note.height = height();
-    return note;
+    _note.x = x();
+    _note.y = y();
+    _note.width = width();
+    _note.height = height();
+    return _note;
 }
 
 void StickyNote::follow_store(const Note& stored) {
-    if (_unsaved || moving() || resizing() || stored == note) return;
-    const bool new_content = stored.content != note.content;
-    note = stored;
+    if (_unsaved || moving() || resizing() || stored == _note) return;
+    const bool new_content = stored.content != _note.content;
+    _note = stored;
     _home.reset();
     _show_record();
     if (new_content) {
         // Shown, not typed: nothing to write.
-        const QSignalBlocker quiet(editor);
+        const QSignalBlocker quiet(_editor);
         _show_content();
     }
     _apply_typing_format();
@@ -360,22 +362,22 @@ void StickyNote::follow_store(const Note& stored) {
 }
 
 void StickyNote::stored_as(qint64 id) {
-    note.id = id;
+    _note.id = id;
     _unsaved = _text_changed;
     _retry_timer->stop();
 }
 
 void StickyNote::_show_record() {
-    setGeometry(note.x, note.y, note.width, note.height);
-    note.opacity = std::clamp(note.opacity, MIN_OPACITY, 1.0);
-    setWindowOpacity(note.opacity);
+    setGeometry(_note.x, _note.y, _note.width, _note.height);
+    _note.opacity = std::clamp(_note.opacity, MIN_OPACITY, 1.0);
+    setWindowOpacity(_note.opacity);
     _apply_editor_background();
     if (_toolbar != nullptr) _show_note_in_toolbar();
     _repaint_note();
 }
 
 std::string StickyNote::_id_text() const {
-    return note.id ? std::to_string(*note.id) : std::string("None");
+    return _note.id ? std::to_string(*_note.id) : std::string("None");
 }
 
 void StickyNote::_write_record(const std::string& failure_message,
@@ -383,7 +385,7 @@ void StickyNote::_write_record(const std::string& failure_message,
     // Every write takes all the window holds: a move never writes an older text than it shows.
     current_record();
     try {
-        store.save_note(note);
+        _store.save_note(_note);
         _unsaved = false;
         _retry_timer->stop();
     } catch (const DatabaseClosedError& error) {
@@ -411,7 +413,7 @@ void StickyNote::hide_note() {
 }
 
 void StickyNote::confirm_delete() {
-    if (settings->confirm_delete() &&
+    if (_settings->confirm_delete() &&
         dialogs::ask_yes_no(this, QStringLiteral("Удалить заметку"),
                             QStringLiteral("Удалить эту заметку безвозвратно?")) !=
             QMessageBox::Yes) {
@@ -421,17 +423,17 @@ void StickyNote::confirm_delete() {
 }
 
 void StickyNote::_show_context_menu(QPoint position) {
-    std::unique_ptr<QMenu> menu(editor->createStandardContextMenu());
+    std::unique_ptr<QMenu> menu(_editor->createStandardContextMenu());
     translate_context_menu(menu.get());
-    menu->exec(editor->viewport()->mapToGlobal(position));
+    menu->exec(_editor->viewport()->mapToGlobal(position));
 }
 
 int StickyNote::highlight(const QString& query, bool regex) {
-    return apply_highlight(editor, query, regex);
+    return apply_highlight(_editor, query, regex);
 }
 
 void StickyNote::clear_highlight() {
-    editor->setExtraSelections({});
+    _editor->setExtraSelections({});
 }
 
 void StickyNote::reveal() {
@@ -441,13 +443,13 @@ void StickyNote::reveal() {
     show();
     raise();
     activateWindow();
-    editor->setFocus();
+    _editor->setFocus();
 }
 
 void StickyNote::paintEvent(QPaintEvent*) {
     // Colour text that is no colour (a hand-edited record) paints the default background
     // rather than a black note.
-    QColor background(note.background_color);
+    QColor background(_note.background_color);
     if (!background.isValid()) background = QColor(DEFAULT_BACKGROUND);
     QPainter painter(this);
     painter.drawPixmap(
@@ -484,8 +486,8 @@ void StickyNote::closeEvent(QCloseEvent* event) {
 }
 
 void StickyNote::set_opacity(int percent) {
-    note.opacity = percent / 100.0;
-    setWindowOpacity(note.opacity);
+    _note.opacity = percent / 100.0;
+    setWindowOpacity(_note.opacity);
     if (_toolbar != nullptr) _toolbar->set_opacity_value(percent);
     _write_change();
 }
@@ -517,14 +519,14 @@ void StickyNote::_update_shape() {
 
 void StickyNote::_repaint_note() {
     repaint();
-    header->repaint();
-    editor->repaint();
-    editor->viewport()->repaint();
+    _header->repaint();
+    _editor->repaint();
+    _editor->viewport()->repaint();
     _restore_content_layers();
 }
 
 void StickyNote::_restore_content_layers() {
-    for (QWidget* layer : {static_cast<QWidget*>(editor), _resize_handle, header}) {
+    for (QWidget* layer : {static_cast<QWidget*>(_editor), _resize_handle, _header}) {
         layer->raise();
         layer->update();
     }
@@ -533,5 +535,5 @@ void StickyNote::_restore_content_layers() {
         _toolbar->raise();
         _toolbar->update();
     }
-    editor->viewport()->update();
+    _editor->viewport()->update();
 }

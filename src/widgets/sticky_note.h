@@ -15,7 +15,6 @@ class Settings;
 class Toolbar;
 class QMenu;
 class QPainterPath;
-class QPushButton;
 class QTextCharFormat;
 class QTimer;
 
@@ -60,14 +59,10 @@ public:
                QWidget* parent = nullptr);
     ~StickyNote() override;
 
-    Note note;
-    NoteStore& store;
-    Settings* settings;
-    QWidget* header = nullptr;
-    QPushButton* toggle_button = nullptr;
-    QPushButton* new_button = nullptr;
-    QPushButton* close_button = nullptr;
-    NoteEditor* editor = nullptr;
+    // The record as the window last wrote or read it.
+    const Note& record() const { return _note; }
+    // The note's text: what the user types, and the HTML the record takes.
+    NoteEditor* editor() const { return _editor; }
 
     // The formatting toolbar, built the first time it is needed: most notes never open it,
     // and building it for every note would slow the start with hundreds of notes.
@@ -190,7 +185,12 @@ private:
     void _refresh_picker_current();
     void _position_toolbar();
 
+    Note _note;
+    NoteStore& _store;
+    Settings* _settings;
     std::unique_ptr<Settings> _own_settings;
+    QWidget* _header = nullptr;
+    NoteEditor* _editor = nullptr;
     Toolbar* _toolbar = nullptr;
     QWidget* _resize_handle = nullptr;
     QTimer* _save_timer = nullptr;

@@ -11,7 +11,7 @@
 #include "widgets/toolbar.h"
 
 void StickyNote::set_background_color(const QColor& color) {
-    note.background_color = color.name();
+    _note.background_color = color.name();
     _apply_editor_background();
     if (_toolbar != nullptr) _toolbar->set_background_color(color);
     _refresh_picker_current();
@@ -22,7 +22,7 @@ void StickyNote::set_background_color(const QColor& color) {
 }
 
 void StickyNote::set_text_color(const QColor& color) {
-    note.text_color = color.name();
+    _note.text_color = color.name();
     _apply_editor_background();
     QTextCharFormat format;
     format.setForeground(color);
@@ -33,7 +33,7 @@ void StickyNote::set_text_color(const QColor& color) {
 }
 
 void StickyNote::set_font_size(int points) {
-    note.font_size = points;
+    _note.font_size = points;
     QTextCharFormat format;
     format.setFontPointSize(points);
     _merge_format(format);
@@ -41,7 +41,7 @@ void StickyNote::set_font_size(int points) {
 }
 
 void StickyNote::set_bold(bool bold) {
-    note.bold = bold;
+    _note.bold = bold;
     QTextCharFormat format;
     format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
     _merge_format(format, false);
@@ -49,21 +49,21 @@ void StickyNote::set_bold(bool bold) {
 }
 
 void StickyNote::_merge_format(const QTextCharFormat& format, bool whole_note) {
-    QTextCursor cursor = editor->textCursor();
+    QTextCursor cursor = _editor->textCursor();
     if (cursor.hasSelection()) {
         cursor.mergeCharFormat(format);
     } else if (whole_note) {
-        QTextCursor everything(editor->document());
+        QTextCursor everything(_editor->document());
         everything.select(QTextCursor::Document);
         everything.mergeCharFormat(format);
     }
-    editor->mergeCurrentCharFormat(format);
+    _editor->mergeCurrentCharFormat(format);
 }
 
 void StickyNote::_refresh_picker_current() {
     ColorPopup* popup = _toolbar != nullptr ? _toolbar->popup() : nullptr;
     if (popup == nullptr) return;
-    popup->set_current(QColor(popup->for_text() ? note.text_color : note.background_color));
+    popup->set_current(QColor(popup->for_text() ? _note.text_color : _note.background_color));
 }
 
 void StickyNote::toggle_toolbar() {
@@ -78,13 +78,13 @@ void StickyNote::toggle_toolbar() {
     _toolbar->update();
     // The keyboard follows, so that a user without a mouse can reach the controls.
     _toolbar->activateWindow();
-    _toolbar->background_button->setFocus(Qt::OtherFocusReason);
+    _toolbar->focus_first_control();
 }
 
 void StickyNote::_dismiss_toolbar() {
     _toolbar->hide();
     activateWindow();
-    editor->setFocus(Qt::OtherFocusReason);
+    _editor->setFocus(Qt::OtherFocusReason);
 }
 
 void StickyNote::_position_toolbar() {

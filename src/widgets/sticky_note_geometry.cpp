@@ -131,7 +131,7 @@ bool StickyNote::finish_resize() {
 }
 
 QPoint StickyNote::_to_window_pos(QObject* source, QPoint point) const {
-    const QWidget* from = source == editor ? static_cast<QWidget*>(editor) : editor->viewport();
+    const QWidget* from = source == _editor ? static_cast<QWidget*>(_editor) : _editor->viewport();
     return from->mapTo(this, point);
 }
 
@@ -183,7 +183,7 @@ void StickyNote::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool StickyNote::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != editor && watched != editor->viewport()) {
+    if (watched != _editor && watched != _editor->viewport()) {
         return QWidget::eventFilter(watched, event);
     }
     switch (event->type()) {
@@ -224,13 +224,13 @@ void StickyNote::screens_changed() {
 void StickyNote::_ensure_on_screen() {
     const QList<QScreen*> screens = QGuiApplication::screens();
     if (screens.isEmpty()) return;
-    int w = note.width >= MIN_WIDTH ? note.width : DEFAULT_WIDTH;
-    int h = note.height >= MIN_HEIGHT ? note.height : DEFAULT_HEIGHT;
+    int w = _note.width >= MIN_WIDTH ? _note.width : DEFAULT_WIDTH;
+    int h = _note.height >= MIN_HEIGHT ? _note.height : DEFAULT_HEIGHT;
     const QRect bound = all_work_areas(screens);
     const bool too_large = w > bound.width() || h > bound.height();
     w = std::min(w, bound.width());
     h = std::min(h, bound.height());
-    const QRect wanted(note.x, note.y, w, h);
+    const QRect wanted(_note.x, _note.y, w, h);
     if (accepted_by_a_screen(wanted, screens)) {
         if (too_large) {
             _place_and_write(wanted);
@@ -247,12 +247,12 @@ void StickyNote::_ensure_on_screen() {
 }
 
 void StickyNote::_place_and_write(const QRect& place) {
-    if (place != QRect(note.x, note.y, note.width, note.height)) {
+    if (place != QRect(_note.x, _note.y, _note.width, _note.height)) {
         setGeometry(place);
-        note.x = place.x();
-        note.y = place.y();
-        note.width = place.width();
-        note.height = place.height();
+        _note.x = place.x();
+        _note.y = place.y();
+        _note.width = place.width();
+        _note.height = place.height();
         _write_record("Failed to save repositioned note id=" + _id_text(),
                       "Reposition not saved, database closed id=" + _id_text());
     } else if (pos() != place.topLeft()) {

@@ -35,7 +35,8 @@ const QString TOOLBAR_STYLE = QStringLiteral(
     "Toolbar > QPushButton:checked { background: #ffe07a; border: 1px solid #a97c00; }"
     "Toolbar > QPushButton:focus { border: 2px solid #111111; }"
     "Toolbar > QPushButton#boldButton { font-weight: 700; font-size: 13px; padding: 0; }"
-    "Toolbar > QPushButton#stepButton { font-size: 14px; font-weight: 700; padding: 0; }"
+    "Toolbar > QPushButton#fontMinus, Toolbar > QPushButton#fontPlus { font-size: 14px; "
+    "font-weight: 700; padding: 0; }"
     "Toolbar > QPushButton#deleteButton { background: #c0392b; border: 1px solid #8e2a1e; "
     "padding: 0; }"
     "Toolbar > QPushButton#deleteButton:hover { background: #d64534; border-color: #6f2117; }"
@@ -162,78 +163,81 @@ Toolbar::Toolbar(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWind
     grid->setVerticalSpacing(4);
     setStyleSheet(TOOLBAR_STYLE);
 
-    background_button = fit_button(new SwatchButton(this), QStringLiteral("Цвет фона"), 40);
-    connect(background_button, &QPushButton::clicked, this, &Toolbar::_choose_background);
-    grid->addWidget(background_button, 0, 0);
+    _background_button = fit_button(new SwatchButton(this), QStringLiteral("Цвет фона"), 40);
+    connect(_background_button, &QPushButton::clicked, this, &Toolbar::_choose_background);
+    grid->addWidget(_background_button, 0, 0);
 
-    text_color_button = make_button(QStringLiteral("A"), QStringLiteral("textColorButton"),
-                                    QStringLiteral("Цвет текста"), BTN_H, this);
-    connect(text_color_button, &QPushButton::clicked, this, &Toolbar::_choose_text_color);
-    grid->addWidget(text_color_button, 0, 1);
+    _text_color_button = make_button(QStringLiteral("A"), QStringLiteral("textColorButton"),
+                                     QStringLiteral("Цвет текста"), BTN_H, this);
+    connect(_text_color_button, &QPushButton::clicked, this, &Toolbar::_choose_text_color);
+    grid->addWidget(_text_color_button, 0, 1);
 
-    font_minus = make_button(QStringLiteral("−"), QStringLiteral("stepButton"),
-                             QStringLiteral("Уменьшить текст"), BTN_H, this);
+    auto* font_minus = make_button(QStringLiteral("−"), QStringLiteral("fontMinus"),
+                                   QStringLiteral("Уменьшить текст"), BTN_H, this);
     grid->addWidget(font_minus, 0, 2);
 
-    font_size_spin = new QSpinBox(this);
-    font_size_spin->setRange(FONT_SIZE_RANGE.low, FONT_SIZE_RANGE.high);
-    font_size_spin->setValue(DEFAULT_FONT_SIZE);
-    font_size_spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    font_size_spin->setAlignment(Qt::AlignCenter);
-    font_size_spin->setContentsMargins(0, 0, 0, 0);
-    font_size_spin->setStyleSheet(SPIN_STYLE);
-    font_size_spin->setToolTip(QStringLiteral("Размер шрифта"));
-    font_size_spin->setAccessibleName(QStringLiteral("Размер шрифта, пт"));
-    font_size_spin->setFixedSize(40, BTN_H);
-    connect(font_size_spin, &QSpinBox::valueChanged, this, &Toolbar::font_size_changed);
-    connect(font_minus, &QPushButton::clicked, font_size_spin, &QSpinBox::stepDown);
-    grid->addWidget(font_size_spin, 0, 3);
+    _font_size_spin = new QSpinBox(this);
+    _font_size_spin->setObjectName(QStringLiteral("fontSize"));
+    _font_size_spin->setRange(FONT_SIZE_RANGE.low, FONT_SIZE_RANGE.high);
+    _font_size_spin->setValue(DEFAULT_FONT_SIZE);
+    _font_size_spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    _font_size_spin->setAlignment(Qt::AlignCenter);
+    _font_size_spin->setContentsMargins(0, 0, 0, 0);
+    _font_size_spin->setStyleSheet(SPIN_STYLE);
+    _font_size_spin->setToolTip(QStringLiteral("Размер шрифта"));
+    _font_size_spin->setAccessibleName(QStringLiteral("Размер шрифта, пт"));
+    _font_size_spin->setFixedSize(40, BTN_H);
+    connect(_font_size_spin, &QSpinBox::valueChanged, this, &Toolbar::font_size_changed);
+    connect(font_minus, &QPushButton::clicked, _font_size_spin, &QSpinBox::stepDown);
+    grid->addWidget(_font_size_spin, 0, 3);
 
-    font_plus = make_button(QStringLiteral("+"), QStringLiteral("stepButton"),
-                            QStringLiteral("Увеличить текст"), BTN_H, this);
-    connect(font_plus, &QPushButton::clicked, font_size_spin, &QSpinBox::stepUp);
+    auto* font_plus = make_button(QStringLiteral("+"), QStringLiteral("fontPlus"),
+                                  QStringLiteral("Увеличить текст"), BTN_H, this);
+    connect(font_plus, &QPushButton::clicked, _font_size_spin, &QSpinBox::stepUp);
     grid->addWidget(font_plus, 0, 4);
 
-    bold_button = make_button(QStringLiteral("B"), QStringLiteral("boldButton"),
-                              QStringLiteral("Жирный"), BTN_H, this);
-    bold_button->setCheckable(true);
-    connect(bold_button, &QPushButton::toggled, this, &Toolbar::bold_toggled);
-    grid->addWidget(bold_button, 0, 5);
+    _bold_button = make_button(QStringLiteral("B"), QStringLiteral("boldButton"),
+                               QStringLiteral("Жирный"), BTN_H, this);
+    _bold_button->setCheckable(true);
+    connect(_bold_button, &QPushButton::toggled, this, &Toolbar::bold_toggled);
+    grid->addWidget(_bold_button, 0, 5);
 
-    delete_button = make_button(QString(), QStringLiteral("deleteButton"),
-                                QStringLiteral("Удалить заметку"), BTN_H + 4, this);
+    auto* delete_button = make_button(QString(), QStringLiteral("deleteButton"),
+                                      QStringLiteral("Удалить заметку"), BTN_H + 4, this);
     delete_button->setIcon(trash_icon());
     delete_button->setIconSize(QSize(12, 12));
     connect(delete_button, &QPushButton::clicked, this, &Toolbar::delete_requested);
     grid->addWidget(delete_button, 0, 6);
 
-    opacity_title = new QLabel(QStringLiteral("Прозрачность"), this);
+    auto* opacity_title = new QLabel(QStringLiteral("Прозрачность"), this);
     opacity_title->setToolTip(QStringLiteral("Прозрачность заметки"));
     // At least 82 wide, and never narrower than its text in the styled font (the label's size
     // hint polishes it first): the expanding slider beside it would squeeze it to its minimum.
     opacity_title->setMinimumWidth(std::max(82, opacity_title->sizeHint().width()));
     grid->addWidget(opacity_title, 1, 0, 1, 2);
 
-    opacity_slider = new QSlider(Qt::Horizontal, this);
-    opacity_slider->setRange(20, 100);
-    opacity_slider->setValue(100);
-    opacity_slider->setToolTip(QStringLiteral("Прозрачность"));
-    opacity_slider->setAccessibleName(QStringLiteral("Прозрачность заметки"));
-    opacity_slider->setAccessibleDescription(
+    _opacity_slider = new QSlider(Qt::Horizontal, this);
+    _opacity_slider->setObjectName(QStringLiteral("opacitySlider"));
+    _opacity_slider->setRange(20, 100);
+    _opacity_slider->setValue(100);
+    _opacity_slider->setToolTip(QStringLiteral("Прозрачность"));
+    _opacity_slider->setAccessibleName(QStringLiteral("Прозрачность заметки"));
+    _opacity_slider->setAccessibleDescription(
         QStringLiteral("Сколько видно заметку, в процентах: 100 — не просвечивает"));
-    opacity_title->setBuddy(opacity_slider);
-    opacity_slider->setFocusPolicy(Qt::StrongFocus);
-    opacity_slider->setMinimumWidth(60);
-    opacity_slider->setMaximumWidth(110);
-    opacity_slider->setFixedHeight(BTN_H);
-    connect(opacity_slider, &QSlider::valueChanged, this, &Toolbar::_update_opacity_label);
-    connect(opacity_slider, &QSlider::valueChanged, this, &Toolbar::opacity_changed);
-    grid->addWidget(opacity_slider, 1, 2, 1, 3);
+    opacity_title->setBuddy(_opacity_slider);
+    _opacity_slider->setFocusPolicy(Qt::StrongFocus);
+    _opacity_slider->setMinimumWidth(60);
+    _opacity_slider->setMaximumWidth(110);
+    _opacity_slider->setFixedHeight(BTN_H);
+    connect(_opacity_slider, &QSlider::valueChanged, this, &Toolbar::_update_opacity_label);
+    connect(_opacity_slider, &QSlider::valueChanged, this, &Toolbar::opacity_changed);
+    grid->addWidget(_opacity_slider, 1, 2, 1, 3);
 
-    opacity_label = new QLabel(percent_text(100), this);
-    opacity_label->setMinimumWidth(34);
-    opacity_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(opacity_label, 1, 5, 1, 2);
+    _opacity_label = new QLabel(percent_text(100), this);
+    _opacity_label->setObjectName(QStringLiteral("opacityLabel"));
+    _opacity_label->setMinimumWidth(34);
+    _opacity_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(_opacity_label, 1, 5, 1, 2);
 
     set_background_color(QColor(DEFAULT_BACKGROUND));
     set_text_color(QColor(DEFAULT_TEXT_COLOR));
@@ -249,17 +253,17 @@ Toolbar::~Toolbar() {
 }
 
 void Toolbar::set_background_color(const QColor& color) {
-    background_button->set_swatch_color(color);
-    background_button->setToolTip(QStringLiteral("Цвет фона — %1").arg(color.name().toUpper()));
-    background_button->setAccessibleName(
+    _background_button->set_swatch_color(color);
+    _background_button->setToolTip(QStringLiteral("Цвет фона — %1").arg(color.name().toUpper()));
+    _background_button->setAccessibleName(
         QStringLiteral("Цвет фона: %1").arg(spoken_color_name(color)));
     _current_background = color;
 }
 
 void Toolbar::set_text_color(const QColor& color) {
-    text_color_button->setStyleSheet(TEXT_BUTTON_STYLE.arg(color.name()));
-    text_color_button->setToolTip(QStringLiteral("Цвет текста — %1").arg(color.name().toUpper()));
-    text_color_button->setAccessibleName(
+    _text_color_button->setStyleSheet(TEXT_BUTTON_STYLE.arg(color.name()));
+    _text_color_button->setToolTip(QStringLiteral("Цвет текста — %1").arg(color.name().toUpper()));
+    _text_color_button->setAccessibleName(
         QStringLiteral("Цвет текста: %1").arg(spoken_color_name(color)));
     _current_text = color;
 }
@@ -270,28 +274,38 @@ void Toolbar::set_current_colors(const QColor& background, const QColor& text) {
 }
 
 void Toolbar::set_bold_checked(bool checked) {
-    const QSignalBlocker blocker(bold_button);
-    bold_button->setChecked(checked);
+    const QSignalBlocker blocker(_bold_button);
+    _bold_button->setChecked(checked);
+}
+
+void Toolbar::set_font_size_value(int points) {
+    const QSignalBlocker blocker(_font_size_spin);
+    _font_size_spin->setValue(points);
 }
 
 void Toolbar::set_opacity_value(int percent) {
     {
-        const QSignalBlocker blocker(opacity_slider);
-        opacity_slider->setValue(percent);
+        const QSignalBlocker blocker(_opacity_slider);
+        _opacity_slider->setValue(percent);
     }
     _update_opacity_label(percent);
 }
 
+void Toolbar::focus_first_control() {
+    _background_button->setFocus(Qt::OtherFocusReason);
+}
+
 void Toolbar::_update_opacity_label(int percent) {
-    opacity_label->setText(percent_text(percent));
+    _opacity_label->setText(percent_text(percent));
 }
 
 void Toolbar::_choose_background() {
-    _open_popup(background_button, &Toolbar::background_color_selected, false, _current_background);
+    _open_popup(_background_button, &Toolbar::background_color_selected, false,
+                _current_background);
 }
 
 void Toolbar::_choose_text_color() {
-    _open_popup(text_color_button, &Toolbar::text_color_selected, true, _current_text);
+    _open_popup(_text_color_button, &Toolbar::text_color_selected, true, _current_text);
 }
 
 void Toolbar::_open_popup(QWidget* anchor, ColorSignal forward, bool for_text, const QColor& mark) {

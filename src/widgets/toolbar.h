@@ -53,24 +53,18 @@ public:
     void set_text_color(const QColor& color);
     void set_current_colors(const QColor& background, const QColor& text);
     void set_bold_checked(bool checked);
+    // A size outside the field's range shows as the nearer limit.
+    void set_font_size_value(int points);
     void set_opacity_value(int percent);
     // Whether the screen shows the panel's rounded corners translucent; where it cannot, the
     // panel is cut to its shape.
     void set_translucent(bool translucent);
 
+    // The keyboard to the first control (the background colour), for a user without a mouse.
+    void focus_first_control();
+
     // The palette the toolbar opened last and still holds, or null.
     ColorPopup* popup() const { return _popup; }
-
-    SwatchButton* background_button = nullptr;
-    QPushButton* text_color_button = nullptr;
-    QPushButton* font_minus = nullptr;
-    QSpinBox* font_size_spin = nullptr;
-    QPushButton* font_plus = nullptr;
-    QPushButton* bold_button = nullptr;
-    QPushButton* delete_button = nullptr;
-    QLabel* opacity_title = nullptr;
-    QSlider* opacity_slider = nullptr;
-    QLabel* opacity_label = nullptr;
 
 Q_SIGNALS:
     void background_color_selected(const QColor& color);
@@ -97,6 +91,12 @@ private:
     void _close_popup();
     void _forget_popup();
 
+    SwatchButton* _background_button = nullptr;
+    QPushButton* _text_color_button = nullptr;
+    QSpinBox* _font_size_spin = nullptr;
+    QPushButton* _bold_button = nullptr;
+    QSlider* _opacity_slider = nullptr;
+    QLabel* _opacity_label = nullptr;
     ColorPopup* _popup = nullptr;
     QColor _current_background;
     QColor _current_text;

@@ -18,6 +18,7 @@
 #include "support/app_parts.h"
 #include "support/fake_hotkey_backend.h"
 #include "support/log_capture.h"
+#include "support/named_child.h"
 #include "support/note_fixture.h"
 #include "widgets/dialogs.h"
 #include "widgets/search_window.h"
@@ -86,8 +87,8 @@ private Q_SLOTS:
             app->start();
             QCOMPARE(notes_of(*app).windows().size(), size_t(2));
             for (StickyNote* window : notes_of(*app).windows().list()) {
-                QVERIFY(!window->editor->toHtml().contains("font-weight:700"));
-                QVERIFY(!window->editor->toHtml().contains("font-style:italic"));
+                QVERIFY(!window->editor()->toHtml().contains("font-weight:700"));
+                QVERIFY(!window->editor()->toHtml().contains("font-style:italic"));
             }
             QCOMPARE(told(), 1);
             // Through once the search has read every note too.
@@ -96,8 +97,8 @@ private Q_SLOTS:
         }
         auto app = make_app();
         app->start();
-        QVERIFY(
-            notes_of(*app).windows().list().front()->editor->toHtml().contains("font-weight:700"));
+        QVERIFY(notes_of(*app).windows().list().front()->editor()->toHtml().contains(
+            "font-weight:700"));
         QCOMPARE(told(), 1);
         app->quit();
     }
@@ -293,7 +294,7 @@ private Q_SLOTS:
         auto app = make_app();
         app->start();
         StickyNote* window = notes_of(*app).windows().list().front();
-        window->editor->setPlainText("typed just before quit");
+        window->editor()->setPlainText("typed just before quit");
         LogCapture log;
         const quint64 writes_before = app->database().write_count();
         app->quit();
@@ -321,7 +322,7 @@ private Q_SLOTS:
         app->start();
         StickyNote* typed = notes_of(*app).windows().list().front();
         typed->set_save_delay(60000);
-        typed->editor->setPlainText("набрано перед выходом");
+        typed->editor()->setPlainText("набрано перед выходом");
         SQLite::Database(default_db_path().toStdString(), SQLite::OPEN_READWRITE)
             .exec("UPDATE notes SET content = 'другая программа' WHERE id = 2");
         const quint64 writes_before = app->database().write_count();
@@ -343,14 +344,16 @@ private Q_SLOTS:
         // The engine refuses every write of the first note, by a rule another program added.
         SQLite::Database(default_db_path().toStdString(), SQLite::OPEN_READWRITE)
             .exec("CREATE TRIGGER refuse BEFORE UPDATE ON notes WHEN OLD.id = " +
-                  std::to_string(*first->note.id) + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
-        first->editor->setPlainText("first is refused");
-        second->editor->setPlainText("second is saved");
+                  std::to_string(*first->record().id) +
+                  " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        first->editor()->setPlainText("first is refused");
+        second->editor()->setPlainText("second is saved");
         first->save_note();
         second->save_note();
         QVERIFY(first->unsaved());
         QVERIFY(!second->unsaved());
-        QVERIFY(app->database().get_note(*second->note.id)->content.contains("second is saved"));
+        QVERIFY(
+            app->database().get_note(*second->record().id)->content.contains("second is saved"));
         script.boxes.clear();
         app->quit();
         QCOMPARE(script.boxes.size(), 1);  // the question whether to quit anyway
@@ -364,19 +367,19 @@ private Q_SLOTS:
         auto app = make_app();
         app->start();
         StickyNote* window = notes_of(*app).windows().list().front();
-        window->editor->setPlainText("молоко, хлеб и ещё молоко");
+        window->editor()->setPlainText("молоко, хлеб и ещё молоко");
         window->save_note();
         window->hide();
         app->open_search();
         SearchWindow* search = open_search_window();
-        search->query_edit->setText("Молоко");
-        QCOMPARE(search->results->count(), 1);
-        Q_EMIT search->note_activated(*window->note.id);
+        named_child<QLineEdit>(*search, "queryEdit")->setText("Молоко");
+        QCOMPARE(named_child<QListWidget>(*search, "results")->count(), 1);
+        Q_EMIT search->note_activated(*window->record().id);
         QVERIFY(window->isVisible());
-        QCOMPARE(window->editor->extraSelections().size(), 2);
-        search->query_edit->setText("нет такого");
-        Q_EMIT search->note_activated(*window->note.id);
-        QVERIFY(window->editor->extraSelections().isEmpty());
+        QCOMPARE(window->editor()->extraSelections().size(), 2);
+        named_child<QLineEdit>(*search, "queryEdit")->setText("нет такого");
+        Q_EMIT search->note_activated(*window->record().id);
+        QVERIFY(window->editor()->extraSelections().isEmpty());
         app->quit();
     }
 

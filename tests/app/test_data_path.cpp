@@ -188,13 +188,13 @@ std::string disagreement(const Model& model, const Program& program) {
         return std::to_string(windows.size()) + " windows for " +
                std::to_string(model.notes.size()) + " notes";
     for (StickyNote* window : windows) {
-        const qint64 id = window->note.id.value_or(-1);
+        const qint64 id = window->record().id.value_or(-1);
         const auto note = model.notes.find(id);
         if (note == model.notes.end())
             return "a window for note " + std::to_string(id) + " that is gone";
-        if (window->editor->toPlainText() != note->second.text)
+        if (window->editor()->toPlainText() != note->second.text)
             return "window " + std::to_string(id) + " shows '" +
-                   text_util::to_utf8(window->editor->toPlainText()) + "', the model '" +
+                   text_util::to_utf8(window->editor()->toPlainText()) + "', the model '" +
                    text_util::to_utf8(note->second.text) + "'";
         const Place shown{window->x(), window->y(), window->width(), window->height()};
         if (!(shown == stored.at(id).second))
@@ -242,7 +242,7 @@ qint64 pick_note(const Model& model) {
 }
 
 void type_into(StickyNote* window, const QString& text) {
-    QTextCursor cursor(window->editor->document());
+    QTextCursor cursor(window->editor()->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(text);
 }

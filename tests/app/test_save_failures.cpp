@@ -41,7 +41,7 @@ class TestSaveFailures : public QObject {
 
     App& app() { return *_app; }
     StickyNote& note() { return *notes_of(app()).windows().list().front(); }
-    void type(const QString& text) { note().editor->setPlainText(text); }
+    void type(const QString& text) { note().editor()->setPlainText(text); }
 
 private Q_SLOTS:
     void init() {
@@ -83,7 +83,7 @@ private Q_SLOTS:
         // Written again by the retry timer, with no further keystroke.
         QTRY_COMPARE_WITH_TIMEOUT(recovered.size(), 1, 3 * StickyNote::SAVE_RETRY_MS);
         QVERIFY(!note().unsaved());
-        QVERIFY(stored_content(default_db_path(), *note().note.id).contains("и ещё немного"));
+        QVERIFY(stored_content(default_db_path(), *note().record().id).contains("и ещё немного"));
         QCOMPARE(script.boxes.size(), 2);
         QCOMPARE(script.boxes[1].text, QString("Заметки снова сохраняются."));
     }
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 5000);
         _disk->free();
         script.boxes.clear();
-        const qint64 id = *note().note.id;
+        const qint64 id = *note().record().id;
         QTimer::singleShot(0, this, [this] { app().quit(); });
         QApplication::exec();
         QCOMPARE(app().exit_code(), 0);

@@ -17,6 +17,7 @@
 #include "support/log_capture.h"
 #include "support/named_child.h"
 #include "support/style_reach.h"
+#include "support/toolbar_parts.h"
 #include "widgets/color_picker.h"
 #include "widgets/dialogs.h"
 #include "widgets/hotkey_edit.h"
@@ -404,7 +405,7 @@ private Q_SLOTS:
         QVERIFY(popup != nullptr);
         QVERIFY(popup->for_text());
         QVERIFY(popup->isVisible());
-        popup->picker->swatch_buttons().at(4)->click();  // "#8A1C1C"
+        picker_of(*popup)->swatch_buttons().at(4)->click();  // "#8A1C1C"
 
         QVERIFY(!popup->isVisible());
         QCOMPARE(changed.size(), 1);
@@ -434,7 +435,7 @@ private Q_SLOTS:
         place_popup(&alone, named_child<ColorButton>(dialog, "backgroundColor"));
 
         QCOMPARE(palette->grab().toImage(), alone.grab().toImage());
-        QCOMPARE(styled_parts_of_colour_dialog(palette->picker), QStringList());
+        QCOMPARE(styled_parts_of_colour_dialog(picker_of(*palette)), QStringList());
     }
 
     void reopened_palette_marks_the_current_colour() {
@@ -442,16 +443,16 @@ private Q_SLOTS:
         SettingsDialog dialog(settings);
         show(dialog);
         named_child<ColorButton>(dialog, "backgroundColor")->click();
-        named_child<ColorButton>(dialog, "backgroundColor")
-            ->popup()
-            ->picker->swatch_buttons()
+        picker_of(*named_child<ColorButton>(dialog, "backgroundColor")->popup())
+            ->swatch_buttons()
             .at(9)
             ->click();
 
         named_child<ColorButton>(dialog, "backgroundColor")->click();
 
         const QList<QPushButton*> swatches =
-            named_child<ColorButton>(dialog, "backgroundColor")->popup()->picker->swatch_buttons();
+            picker_of(*named_child<ColorButton>(dialog, "backgroundColor")->popup())
+                ->swatch_buttons();
         QCOMPARE(swatches.at(9)->property("current").toString(), QStringLiteral("true"));
         QCOMPARE(swatches.at(0)->property("current").toString(), QStringLiteral("false"));
     }

@@ -23,13 +23,13 @@ class TestNoteManager : public QObject {
     QList<qint64> visible() {
         QList<qint64> shown;
         for (StickyNote* window : manager().windows().list()) {
-            if (window->isVisible()) shown << *window->note.id;
+            if (window->isVisible()) shown << *window->record().id;
         }
         return shown;
     }
     QList<qint64> ids() {
         QList<qint64> all;
-        for (StickyNote* window : manager().windows().list()) all << *window->note.id;
+        for (StickyNote* window : manager().windows().list()) all << *window->record().id;
         return all;
     }
     // Stores `count` notes side by side.
@@ -226,7 +226,7 @@ private Q_SLOTS:
         StickyNote* first = manager().create_note();
         QCOMPARE(changed.size(), 1);
         QVERIFY(first->isVisible());
-        const Note stored = *_fixture->database->get_note(*first->note.id);
+        const Note stored = *_fixture->database->get_note(*first->record().id);
         QCOMPARE(stored.background_color, QString("#a8e6cf"));
         QCOMPARE(stored.font_size, 30);
         QCOMPARE(QRect(stored.x, stored.y, stored.width, stored.height), QRect(120, 120, 200, 160));
@@ -305,7 +305,7 @@ private Q_SLOTS:
         load(2);
         QSignalSpy changed(&manager(), &NoteManager::notes_changed);
         StickyNote* window = manager().windows().list().front();
-        const qint64 id = *window->note.id;
+        const qint64 id = *window->record().id;
         manager().delete_window(window);
         QCOMPARE(changed.size(), 1);
         QVERIFY(manager().windows().value(id) == nullptr);
@@ -320,9 +320,9 @@ private Q_SLOTS:
         LogCapture log;
         manager().delete_window(window);
         QCOMPARE(changed.size(), 0);
-        QCOMPARE(manager().windows().value(*window->note.id), window);
+        QCOMPARE(manager().windows().value(*window->record().id), window);
         QVERIFY(window->isVisible());
-        QVERIFY(log.contains("Failed to delete note id=" + QString::number(*window->note.id) +
+        QVERIFY(log.contains("Failed to delete note id=" + QString::number(*window->record().id) +
                              " from database"));
     }
 
@@ -396,7 +396,7 @@ private Q_SLOTS:
         load(3);
         StickyNote* typed = manager().windows().list()[2];
         typed->set_save_delay(60000);
-        typed->editor->insertPlainText("набрано, не сохранено");
+        typed->editor()->insertPlainText("набрано, не сохранено");
         QSignalSpy stored_again(&manager(), &NoteManager::note_stored_again);
         SQLite::Database other(_fixture->database->path().toStdString(), SQLite::OPEN_READWRITE);
         other.exec(
@@ -408,11 +408,11 @@ private Q_SLOTS:
         // stored as a note of its own (id 5, after the one added outside).
         QTRY_COMPARE_WITH_TIMEOUT(ids(), (QList<qint64>{1, 4, 5}), 3000);
         StickyNote* changed = manager().windows().value(1);
-        QCOMPARE(changed->editor->toPlainText(), QString("извне"));
+        QCOMPARE(changed->editor()->toPlainText(), QString("извне"));
         QCOMPARE(changed->x(), 333);
-        QCOMPARE(changed->note.background_color, QString("#aabbcc"));
+        QCOMPARE(changed->record().background_color, QString("#aabbcc"));
         QVERIFY(!changed->unsaved());
-        QCOMPARE(manager().windows().value(4)->editor->toPlainText(), QString("новая извне"));
+        QCOMPARE(manager().windows().value(4)->editor()->toPlainText(), QString("новая извне"));
         QCOMPARE(manager().windows().value(5), typed);
         QVERIFY(!typed->unsaved());
         QCOMPARE(stored_again.size(), 1);
@@ -426,11 +426,11 @@ private Q_SLOTS:
         load(1);
         StickyNote* window = manager().windows().list().front();
         window->set_save_delay(60000);
-        window->editor->insertPlainText("моё");
+        window->editor()->insertPlainText("моё");
         SQLite::Database other(_fixture->database->path().toStdString(), SQLite::OPEN_READWRITE);
         other.exec("UPDATE notes SET content = 'чужое' WHERE id = 1");
         QTest::qWait(400);
-        QCOMPARE(window->editor->toPlainText(), QString("моё"));
+        QCOMPARE(window->editor()->toPlainText(), QString("моё"));
         other.exec("DELETE FROM notes WHERE id = 1");
         // Written before the program noticed the deletion.
         window->save_note();

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "services/app_info.h"
+#include "support/named_child.h"
 #include "widgets/about_dialog.h"
 
 // Stands in for the browser: keeps the addresses the program asks to open.
@@ -29,39 +30,45 @@ private Q_SLOTS:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("О программе"));
         QVERIFY(!dialog.windowIcon().isNull());
         // No version resource outside Windows: the fallback version.
-        QCOMPARE(dialog.name_label->text(), QStringLiteral("Pinvora 1.0.1"));
-        QVERIFY(dialog.name_label->font().bold());
-        QCOMPARE(dialog.name_label->font().pointSizeF(), dialog.font().pointSizeF() + 3);
-        QCOMPARE(dialog.tagline_label->text(), QStringLiteral("Заметки на рабочем столе"));
-        QCOMPARE(dialog.author_label->text(), QStringLiteral("Автор: ") + APP_AUTHOR);
-        QCOMPARE(dialog.icon_label->size(), QSize(64, 64));
-        QCOMPARE(dialog.icon_label->pixmap().size(), QSize(64, 64));
-        QVERIFY(
-            dialog.copyright_label->text().contains(QString::number(QDate::currentDate().year())));
+        QCOMPARE(named_child<QLabel>(dialog, "nameLabel")->text(), QStringLiteral("Pinvora 1.0.1"));
+        QVERIFY(named_child<QLabel>(dialog, "nameLabel")->font().bold());
+        QCOMPARE(named_child<QLabel>(dialog, "nameLabel")->font().pointSizeF(),
+                 dialog.font().pointSizeF() + 3);
+        QCOMPARE(named_child<QLabel>(dialog, "taglineLabel")->text(),
+                 QStringLiteral("Заметки на рабочем столе"));
+        QCOMPARE(named_child<QLabel>(dialog, "authorLabel")->text(),
+                 QStringLiteral("Автор: ") + APP_AUTHOR);
+        QCOMPARE(named_child<QLabel>(dialog, "iconLabel")->size(), QSize(64, 64));
+        QCOMPARE(named_child<QLabel>(dialog, "iconLabel")->pixmap().size(), QSize(64, 64));
+        QVERIFY(named_child<QLabel>(dialog, "copyrightLabel")
+                    ->text()
+                    .contains(QString::number(QDate::currentDate().year())));
     }
 
     void site_link_opens_in_the_browser() {
         AboutDialog dialog;
+        const auto* site_link = named_child<QLabel>(dialog, "siteLink");
 
-        QCOMPARE(dialog.site_label->text(),
+        QCOMPARE(site_link->text(),
                  QStringLiteral("<a href=\"%1\">%2</a>").arg(APP_SITE, APP_SITE_LABEL));
-        QCOMPARE(dialog.site_label->textFormat(), Qt::RichText);
-        QVERIFY(dialog.site_label->openExternalLinks());
-        QCOMPARE(dialog.site_label->toolTip(), APP_SITE);
+        QCOMPARE(site_link->textFormat(), Qt::RichText);
+        QVERIFY(site_link->openExternalLinks());
+        QCOMPARE(site_link->toolTip(), APP_SITE);
     }
 
     void site_link_is_reached_by_tab_and_opened_by_enter() {
         AboutDialog dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto* site_link = named_child<QLabel>(dialog, "siteLink");
         UrlCatcher browser;
         const QString scheme = QUrl(APP_SITE).scheme();
         QDesktopServices::setUrlHandler(scheme, &browser, "open");
-        for (int step = 0; step < 3 && QApplication::focusWidget() != dialog.site_label; ++step) {
+        for (int step = 0; step < 3 && QApplication::focusWidget() != site_link; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(QApplication::focusWidget(), dialog.site_label);
-        QTest::keyClick(dialog.site_label, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), site_link);
+        QTest::keyClick(site_link, Qt::Key_Return);
         QDesktopServices::unsetUrlHandler(scheme);
         QCOMPARE(browser.opened, QList<QUrl>{QUrl(APP_SITE)});
         QVERIFY(dialog.isVisible());

@@ -6,7 +6,9 @@
 #include <QTest>
 #include <memory>
 
+#include "support/named_child.h"
 #include "support/style_reach.h"
+#include "support/toolbar_parts.h"
 #include "widgets/color_names.h"
 #include "widgets/color_picker.h"
 
@@ -84,7 +86,7 @@ private Q_SLOTS:
 
     void popup_without_current_marks_nothing() {
         ColorPopup popup;
-        QVERIFY(marked(*popup.picker).isEmpty());
+        QVERIFY(marked(*picker_of(popup)).isEmpty());
     }
 
     void custom_color_data() {
@@ -114,7 +116,7 @@ private Q_SLOTS:
         picker.answer = answer;
         QSignalSpy spy(&picker, &ColorPicker::color_selected);
 
-        picker.custom_button->click();
+        named_child<QPushButton>(picker, "customButton")->click();
 
         QCOMPARE(picker.asked_start, expected_start);
         QCOMPARE(marked(picker), expected_marked);
@@ -137,12 +139,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&popup));
         QSignalSpy spy(&popup, &ColorPopup::color_selected);
 
-        QTest::mouseClick(popup.picker->swatch_buttons().at(5), Qt::LeftButton);
+        QTest::mouseClick(picker_of(popup)->swatch_buttons().at(5), Qt::LeftButton);
 
         QCOMPARE(spy.count(), 1);
         QCOMPARE(color_at(spy, 0), QColor(palette[5]));
         QVERIFY(!popup.isVisible());
-        QCOMPARE(marked(*popup.picker), QList<int>{5});
+        QCOMPARE(marked(*picker_of(popup)), QList<int>{5});
     }
 
     void palette_grid_data() {
@@ -157,12 +159,12 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QStringList, palette);
         ColorPopup popup(nullptr, for_text);
-        QCOMPARE(popup.picker->title_label->text(), title);
-        auto* grid = popup.picker->findChild<QGridLayout*>();
+        QCOMPARE(named_child<QLabel>(popup, "pickerTitle")->text(), title);
+        auto* grid = picker_of(popup)->findChild<QGridLayout*>();
         QVERIFY(grid != nullptr);
         QCOMPARE(grid->rowCount(), 3);
         QCOMPARE(grid->columnCount(), 4);
-        const QList<QPushButton*> swatches = popup.picker->swatch_buttons();
+        const QList<QPushButton*> swatches = picker_of(popup)->swatch_buttons();
         QCOMPARE(swatches.size(), palette.size());
         for (int i = 0; i < swatches.size(); ++i) {
             int row = 0, column = 0, row_span = 0, column_span = 0;
@@ -184,7 +186,7 @@ private Q_SLOTS:
         QFETCH(bool, for_text);
         ColorPopup popup(nullptr, for_text);
         popup.show();
-        QCOMPARE(styled_parts_of_colour_dialog(popup.picker), QStringList());
+        QCOMPARE(styled_parts_of_colour_dialog(picker_of(popup)), QStringList());
     }
 
     // A swatch's fill stays on the swatch: its tooltip is drawn like any other, also for black
@@ -201,7 +203,7 @@ private Q_SLOTS:
         QFETCH(int, index);
         ColorPopup popup(nullptr, for_text);
         popup.show();
-        QPushButton* swatch = popup.picker->swatch_buttons().at(index);
+        QPushButton* swatch = picker_of(popup)->swatch_buttons().at(index);
         const QImage look = tooltip_look(swatch->toolTip(), swatch);
         QVERIFY(!look.isNull());
         QCOMPARE(look, tooltip_look(swatch->toolTip()));
@@ -224,12 +226,12 @@ private Q_SLOTS:
         QFETCH(QString, name);
         ColorPopup popup(nullptr, for_text);
         popup.set_current(QColor(current));
-        QCOMPARE(popup.accessibleName(), popup.picker->title_label->text());
-        const QList<QPushButton*> swatches = popup.picker->swatch_buttons();
+        QCOMPARE(popup.accessibleName(), named_child<QLabel>(popup, "pickerTitle")->text());
+        const QList<QPushButton*> swatches = picker_of(popup)->swatch_buttons();
         QAccessibleInterface* list =
             QAccessible::queryAccessibleInterface(swatches.first()->parentWidget());
         QCOMPARE(list->role(), QAccessible::List);
-        QCOMPARE(list->text(QAccessible::Name), popup.picker->title_label->text());
+        QCOMPARE(list->text(QAccessible::Name), named_child<QLabel>(popup, "pickerTitle")->text());
         QList<int> selected_rows;
         for (int i = 0; i < swatches.size(); ++i) {
             QAccessibleInterface* item = QAccessible::queryAccessibleInterface(swatches[i]);

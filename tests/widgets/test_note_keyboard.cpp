@@ -3,7 +3,9 @@
 #include <QSlider>
 #include <QTest>
 
+#include "support/named_child.h"
 #include "support/note_fixture.h"
+#include "support/toolbar_parts.h"
 #include "widgets/color_picker.h"
 #include "widgets/sticky_note.h"
 #include "widgets/toolbar.h"
@@ -21,7 +23,7 @@ class TestNoteKeyboard : public QObject {
         _note->show();
         _note->activateWindow();
         [&] { QVERIFY(QTest::qWaitForWindowActive(_note.get())); }();
-        _note->editor->setFocus();
+        _note->editor()->setFocus();
         return *_note;
     }
 
@@ -30,8 +32,9 @@ class TestNoteKeyboard : public QObject {
     // active): the tests follow each window's own focus widget, the one that takes the keys
     // whenever the window has the keyboard.
     static Toolbar* open_toolbar(StickyNote& note) {
-        note.toggle_button->setFocus();
-        QTest::keyClick(note.toggle_button, Qt::Key_Space);
+        auto* toggle_button = named_child<QPushButton>(note, "toggleButton");
+        toggle_button->setFocus();
+        QTest::keyClick(toggle_button, Qt::Key_Space);
         return note.toolbar_visible() ? note.toolbar() : nullptr;
     }
 
@@ -67,13 +70,15 @@ private Q_SLOTS:
         QFETCH(QString, focused);
         QFETCH(QString, text);
         StickyNote& note = shown_note();
-        note.editor->moveCursor(QTextCursor::Start);
+        note.editor()->moveCursor(QTextCursor::Start);
         const bool back = modifiers.testFlag(Qt::ShiftModifier);
-        QTest::keyClick(note.editor, back ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
+        QTest::keyClick(note.editor(), back ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
         const QMap<QString, QWidget*> widgets{
-            {"editor", note.editor}, {"toggle", note.toggle_button}, {"close", note.close_button}};
+            {"editor", note.editor()},
+            {"toggle", named_child<QPushButton>(note, "toggleButton")},
+            {"close", named_child<QPushButton>(note, "closeButton")}};
         QCOMPARE(QApplication::focusWidget(), widgets.value(focused));
-        QCOMPARE(note.editor->toPlainText(), text);
+        QCOMPARE(note.editor()->toPlainText(), text);
     }
 
     // Escape closes what the keyboard opened, one step at a time, and the keyboard ends where
@@ -82,21 +87,21 @@ private Q_SLOTS:
         StickyNote& note = shown_note();
         Toolbar* toolbar = open_toolbar(note);
         QVERIFY(toolbar != nullptr);
-        QCOMPARE(toolbar->focusWidget(), toolbar->background_button);
+        QCOMPARE(toolbar->focusWidget(), background_button(*toolbar));
 
-        ColorPopup* palette = open_palette(toolbar, toolbar->background_button);
+        ColorPopup* palette = open_palette(toolbar, background_button(*toolbar));
         QVERIFY(palette != nullptr);
         // The keyboard starts on the note's own colour.
-        QCOMPARE(palette->focusWidget(), palette->picker->swatch_buttons().constFirst());
+        QCOMPARE(palette->focusWidget(), picker_of(*palette)->swatch_buttons().constFirst());
 
         QTest::keyClick(palette->focusWidget(), Qt::Key_Escape);
         QVERIFY(!palette->isVisible());
         QVERIFY(toolbar->isVisible());
-        QCOMPARE(toolbar->focusWidget(), toolbar->background_button);
+        QCOMPARE(toolbar->focusWidget(), background_button(*toolbar));
 
-        QTest::keyClick(toolbar->background_button, Qt::Key_Escape);
+        QTest::keyClick(background_button(*toolbar), Qt::Key_Escape);
         QVERIFY(!toolbar->isVisible());
-        QCOMPARE(note.focusWidget(), note.editor);
+        QCOMPARE(note.focusWidget(), note.editor());
     }
 
     void a_swatch_chosen_by_keyboard_colours_the_note() {
@@ -104,14 +109,14 @@ private Q_SLOTS:
         Toolbar* toolbar = open_toolbar(note);
         QVERIFY(toolbar != nullptr);
         QVERIFY(toolbar != nullptr);
-        ColorPopup* palette = open_palette(toolbar, toolbar->text_color_button);
+        ColorPopup* palette = open_palette(toolbar, text_color_button(*toolbar));
         QVERIFY(palette != nullptr);
         // From the note's text colour (the second swatch) one step on.
         QTest::keyClick(palette->focusWidget(), Qt::Key_Tab);
         QTest::keyClick(palette->focusWidget(), Qt::Key_Space);
-        QCOMPARE(note.note.text_color, TEXT_SWATCHES[2].toLower());
+        QCOMPARE(note.record().text_color, TEXT_SWATCHES[2].toLower());
         QVERIFY(!palette->isVisible());
-        QCOMPARE(toolbar->focusWidget(), toolbar->text_color_button);
+        QCOMPARE(toolbar->focusWidget(), text_color_button(*toolbar));
     }
 
     // A palette closes as a popup does once the user turns to another window.
@@ -119,7 +124,7 @@ private Q_SLOTS:
         StickyNote& note = shown_note();
         Toolbar* toolbar = open_toolbar(note);
         QVERIFY(toolbar != nullptr);
-        QTest::keyClick(toolbar->background_button, Qt::Key_Space);
+        QTest::keyClick(background_button(*toolbar), Qt::Key_Space);
         ColorPopup* palette = toolbar->popup();
         QVERIFY(QTest::qWaitForWindowActive(palette));
         note.activateWindow();

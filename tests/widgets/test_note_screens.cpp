@@ -53,12 +53,12 @@ private Q_SLOTS:
                           &_fixture->settings);
         window.show();
         // Where a drag left it: 40 pixels of its top show at the bottom of the left screen.
-        window.note.x = 300;
-        window.note.y = 560;
-        window.move(300, 560);
+        window.begin_move(window.pos());
+        window.move_to(QPoint(300, 560));
+        window.finish_move();
         window.reveal();
         QVERIFY(LEFT_SCREEN.contains(window.geometry()));
-        const Note stored = *_fixture->database->get_note(*window.note.id);
+        const Note stored = *_fixture->database->get_note(*window.record().id);
         QCOMPARE(QPoint(stored.x, stored.y), window.pos());
     }
 
@@ -70,7 +70,7 @@ private Q_SLOTS:
         QCOMPARE(window->pos(), QPoint(1000, 200));
         QVERIFY(change_offscreen_screens({offscreen_screen("left", LEFT_SCREEN)}));
         QTRY_COMPARE(window->pos(), QPoint(420, 200));
-        const Note stored = *_fixture->database->get_note(*window->note.id);
+        const Note stored = *_fixture->database->get_note(*window->record().id);
         QCOMPARE(QPoint(stored.x, stored.y), QPoint(420, 200));
     }
 
@@ -91,7 +91,7 @@ private Q_SLOTS:
 
         QVERIFY(change_offscreen_screens(both_screens()));
         QTRY_COMPARE(stays->pos(), QPoint(1000, 200));
-        const Note stored = *_fixture->database->get_note(*stays->note.id);
+        const Note stored = *_fixture->database->get_note(*stays->record().id);
         QCOMPARE(QPoint(stored.x, stored.y), QPoint(1000, 200));
         QCOMPARE(moved->pos(), placed_by_user);
     }

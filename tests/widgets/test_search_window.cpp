@@ -13,6 +13,7 @@
 #include <QTextEdit>
 
 #include "models/note.h"
+#include "support/named_child.h"
 #include "widgets/search_window.h"
 
 namespace {
@@ -35,6 +36,27 @@ int text_left_edge(QListWidget* list, int row) {
         }
     }
     return -1;
+}
+
+// The window's parts, found by name.
+QLineEdit* query_edit(const SearchWindow& window) {
+    return named_child<QLineEdit>(window, "queryEdit");
+}
+
+QCheckBox* regex_check(const SearchWindow& window) {
+    return named_child<QCheckBox>(window, "regexCheck");
+}
+
+QLabel* summary(const SearchWindow& window) {
+    return named_child<QLabel>(window, "summary");
+}
+
+QListWidget* results(const SearchWindow& window) {
+    return named_child<QListWidget>(window, "results");
+}
+
+QPushButton* close_button(const SearchWindow& window) {
+    return named_child<QPushButton>(window, "closeButton");
 }
 
 }  // namespace
@@ -75,20 +97,20 @@ private Q_SLOTS:
     void blank_query_clears_the_list() {
         QFETCH(bool, regex);
         auto window = make_window();
-        window->regex_check->setChecked(regex);
-        window->query_edit->setText(QStringLiteral("кот"));
-        QCOMPARE(window->results->count(), 2);
-        window->query_edit->setText(QStringLiteral("   "));
-        QCOMPARE(window->results->count(), 0);
-        QCOMPARE(window->summary->text(), QString());
+        regex_check(*window)->setChecked(regex);
+        query_edit(*window)->setText(QStringLiteral("кот"));
+        QCOMPARE(results(*window)->count(), 2);
+        query_edit(*window)->setText(QStringLiteral("   "));
+        QCOMPARE(results(*window)->count(), 0);
+        QCOMPARE(summary(*window)->text(), QString());
         QCOMPARE(window->current_note_id(), std::nullopt);
     }
 
     void no_match_says_so() {
         auto window = make_window();
-        window->query_edit->setText(QStringLiteral("жираф"));
-        QCOMPARE(window->results->count(), 0);
-        QCOMPARE(window->summary->text(), QStringLiteral("Ничего не найдено."));
+        query_edit(*window)->setText(QStringLiteral("жираф"));
+        QCOMPARE(results(*window)->count(), 0);
+        QCOMPARE(summary(*window)->text(), QStringLiteral("Ничего не найдено."));
     }
 
     void matches_are_listed_in_id_order() {
@@ -96,59 +118,59 @@ private Q_SLOTS:
         QSignalSpy activated(window.get(), &SearchWindow::note_activated);
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         window->focus_query();
-        QVERIFY(window->query_edit->hasFocus());
-        type_text(window->query_edit, QStringLiteral("кот"));
+        QVERIFY(query_edit(*window)->hasFocus());
+        type_text(query_edit(*window), QStringLiteral("кот"));
 
-        QCOMPARE(window->summary->text(), QStringLiteral("Найдено заметок: 2, совпадений: 4"));
-        QCOMPARE(window->results->count(), 2);
-        QCOMPARE(window->results->item(0)->text(),
+        QCOMPARE(summary(*window)->text(), QStringLiteral("Найдено заметок: 2, совпадений: 4"));
+        QCOMPARE(results(*window)->count(), 2);
+        QCOMPARE(results(*window)->item(0)->text(),
                  QStringLiteral("Заметка 1 — совпадений: 3\nкот, кот и ещё кот"));
-        QCOMPARE(window->results->item(1)->data(Qt::UserRole).toLongLong(), 5);
+        QCOMPARE(results(*window)->item(1)->data(Qt::UserRole).toLongLong(), 5);
         // The first row is ready for Enter, but typing opened nothing and kept the focus.
         QCOMPARE(window->current_note_id(), std::optional<qint64>(1));
         QCOMPARE(activated.count(), 0);
-        QVERIFY(window->query_edit->hasFocus());
+        QVERIFY(query_edit(*window)->hasFocus());
     }
 
     void the_window_searches_the_notes_as_they_are_now() {
         auto window = make_window();
-        window->query_edit->setText(QStringLiteral("собака"));
-        QCOMPARE(window->results->count(), 1);
+        query_edit(*window)->setText(QStringLiteral("собака"));
+        QCOMPARE(results(*window)->count(), 1);
         _notes[1].content = QStringLiteral("<p>кошка</p>");
         window->refresh();
-        QCOMPARE(window->summary->text(), QStringLiteral("Ничего не найдено."));
+        QCOMPARE(summary(*window)->text(), QStringLiteral("Ничего не найдено."));
     }
 
     void toggling_regex_searches_again() {
         auto window = make_window();
-        window->query_edit->setText(QStringLiteral("к.т"));
-        QCOMPARE(window->summary->text(), QStringLiteral("Ничего не найдено."));
-        window->regex_check->setChecked(true);
+        query_edit(*window)->setText(QStringLiteral("к.т"));
+        QCOMPARE(summary(*window)->text(), QStringLiteral("Ничего не найдено."));
+        regex_check(*window)->setChecked(true);
         QVERIFY(window->is_regex());
-        QCOMPARE(window->summary->text(), QStringLiteral("Найдено заметок: 2, совпадений: 4"));
-        window->query_edit->setText(QStringLiteral("к(т"));
-        QCOMPARE(window->results->count(), 0);
-        QVERIFY(window->summary->text().startsWith(QStringLiteral("Некорректное выражение: ")));
-        window->regex_check->setChecked(false);
-        QCOMPARE(window->summary->text(), QStringLiteral("Ничего не найдено."));
+        QCOMPARE(summary(*window)->text(), QStringLiteral("Найдено заметок: 2, совпадений: 4"));
+        query_edit(*window)->setText(QStringLiteral("к(т"));
+        QCOMPARE(results(*window)->count(), 0);
+        QVERIFY(summary(*window)->text().startsWith(QStringLiteral("Некорректное выражение: ")));
+        regex_check(*window)->setChecked(false);
+        QCOMPARE(summary(*window)->text(), QStringLiteral("Ничего не найдено."));
     }
 
     void choosing_a_result_emits_its_id() {
         auto window = make_window();
         QSignalSpy activated(window.get(), &SearchWindow::note_activated);
-        window->query_edit->setText(QStringLiteral("кот"));
-        QTest::keyClick(window->query_edit, Qt::Key_Return);
+        query_edit(*window)->setText(QStringLiteral("кот"));
+        QTest::keyClick(query_edit(*window), Qt::Key_Return);
         QCOMPARE(activated.count(), 1);
         QCOMPARE(activated.takeFirst().at(0).toLongLong(), 1);
 
-        window->results->setCurrentRow(1);  // as an arrow key does: a row picked, none opened
+        results(*window)->setCurrentRow(1);  // as an arrow key does: a row picked, none opened
         QCOMPARE(activated.count(), 0);
-        QTest::keyClick(window->results, Qt::Key_Return);
+        QTest::keyClick(results(*window), Qt::Key_Return);
         QCOMPARE(activated.count(), 1);
         QCOMPARE(activated.takeFirst().at(0).toLongLong(), 5);
 
-        window->query_edit->setText(QStringLiteral("жираф"));
-        QTest::keyClick(window->query_edit, Qt::Key_Return);
+        query_edit(*window)->setText(QStringLiteral("жираф"));
+        QTest::keyClick(query_edit(*window), Qt::Key_Return);
         QCOMPARE(activated.count(), 0);
     }
 
@@ -159,20 +181,20 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QSignalSpy activated(window.get(), &SearchWindow::note_activated);
         window->focus_query();
-        type_text(window->query_edit, QStringLiteral("кот"));
-        QCOMPARE(window->results->count(), 2);
+        type_text(query_edit(*window), QStringLiteral("кот"));
+        QCOMPARE(results(*window)->count(), 2);
 
-        QTest::keyClick(window->query_edit, Qt::Key_Down);
-        QCOMPARE(window->results->currentRow(), 1);
-        QTest::keyClick(window->query_edit, Qt::Key_Down);  // the last row stays
-        QCOMPARE(window->results->currentRow(), 1);
-        QTest::keyClick(window->query_edit, Qt::Key_Up);
-        QTest::keyClick(window->query_edit, Qt::Key_Down);
+        QTest::keyClick(query_edit(*window), Qt::Key_Down);
+        QCOMPARE(results(*window)->currentRow(), 1);
+        QTest::keyClick(query_edit(*window), Qt::Key_Down);  // the last row stays
+        QCOMPARE(results(*window)->currentRow(), 1);
+        QTest::keyClick(query_edit(*window), Qt::Key_Up);
+        QTest::keyClick(query_edit(*window), Qt::Key_Down);
         QCOMPARE(activated.count(), 0);
-        QVERIFY(window->query_edit->hasFocus());
+        QVERIFY(query_edit(*window)->hasFocus());
         QCOMPARE(window->current_query(), QStringLiteral("кот"));
 
-        QTest::keyClick(window->query_edit, Qt::Key_Return);
+        QTest::keyClick(query_edit(*window), Qt::Key_Return);
         QCOMPARE(activated.count(), 1);
         QCOMPARE(activated.takeFirst().at(0).toLongLong(), 5);
     }
@@ -181,50 +203,50 @@ private Q_SLOTS:
         auto window = make_window();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         window->focus_query();
-        type_text(window->query_edit, QStringLiteral("жираф"));
-        QTest::keyClick(window->query_edit, Qt::Key_Down);
-        QVERIFY(window->query_edit->hasFocus());
-        QCOMPARE(window->results->count(), 0);
+        type_text(query_edit(*window), QStringLiteral("жираф"));
+        QTest::keyClick(query_edit(*window), Qt::Key_Down);
+        QVERIFY(query_edit(*window)->hasFocus());
+        QCOMPARE(results(*window)->count(), 0);
     }
 
     void escape_hides_the_window() {
         auto window = make_window();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         window->focus_query();
-        type_text(window->query_edit, QStringLiteral("кот"));
-        QTest::keyClick(window->query_edit, Qt::Key_Escape);
+        type_text(query_edit(*window), QStringLiteral("кот"));
+        QTest::keyClick(query_edit(*window), Qt::Key_Escape);
         QVERIFY(!window->isVisible());
     }
 
     // A screen reader names each row by its note's words and its match count.
     void rows_are_named_by_their_note() {
         auto window = make_window();
-        window->query_edit->setText(QStringLiteral("кот"));
-        QCOMPARE(window->results->item(0)->data(Qt::AccessibleTextRole).toString(),
+        query_edit(*window)->setText(QStringLiteral("кот"));
+        QCOMPARE(results(*window)->item(0)->data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("Заметка: кот, кот и ещё кот, совпадений: 3"));
-        QCOMPARE(window->results->item(1)->data(Qt::AccessibleTextRole).toString(),
+        QCOMPARE(results(*window)->item(1)->data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("Заметка: Кот, совпадений: 1"));
     }
 
     void focus_query_selects_the_old_query() {
         auto window = make_window();
-        window->query_edit->setText(QStringLiteral("  кот "));
+        query_edit(*window)->setText(QStringLiteral("  кот "));
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        window->results->setFocus();
+        results(*window)->setFocus();
         window->focus_query();
-        QVERIFY(window->query_edit->hasFocus());
-        QCOMPARE(window->query_edit->selectedText(), QStringLiteral("  кот "));
+        QVERIFY(query_edit(*window)->hasFocus());
+        QCOMPARE(query_edit(*window)->selectedText(), QStringLiteral("  кот "));
         QCOMPARE(window->current_query(), QStringLiteral("  кот "));
     }
 
     void closing_hides() {
         auto window = make_window();
-        window->query_edit->setText(QStringLiteral("кот"));
+        query_edit(*window)->setText(QStringLiteral("кот"));
         QVERIFY(!window->close());
         QVERIFY(window->isHidden());
-        QCOMPARE(window->results->count(), 2);
+        QCOMPARE(results(*window)->count(), 2);
         window->show();
-        QTest::mouseClick(window->close_button, Qt::LeftButton);
+        QTest::mouseClick(close_button(*window), Qt::LeftButton);
         QVERIFY(window->isHidden());
     }
 
@@ -237,18 +259,18 @@ private Q_SLOTS:
         }
         auto window = make_window();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->query_edit->setText(QStringLiteral("кот"));
-        QCOMPARE(window->summary->text(),
+        query_edit(*window)->setText(QStringLiteral("кот"));
+        QCOMPARE(summary(*window)->text(),
                  QStringLiteral("Найдено заметок: %1, совпадений: %1").arg(total));
-        QCOMPARE(window->results->count(), SearchWindow::ROWS_PER_BATCH);
-        QCOMPARE(window->results->currentRow(), 0);
-        for (int round = 0; round < 5 && window->results->count() < total; ++round) {
-            window->results->scrollToBottom();
+        QCOMPARE(results(*window)->count(), SearchWindow::ROWS_PER_BATCH);
+        QCOMPARE(results(*window)->currentRow(), 0);
+        for (int round = 0; round < 5 && results(*window)->count() < total; ++round) {
+            results(*window)->scrollToBottom();
             QTest::qWait(20);
         }
-        QCOMPARE(window->results->count(), total);
-        QCOMPARE(window->results->item(total - 1)->data(Qt::UserRole).toLongLong(), total);
-        QCOMPARE(window->results->item(total - 1)->text(),
+        QCOMPARE(results(*window)->count(), total);
+        QCOMPARE(results(*window)->item(total - 1)->data(Qt::UserRole).toLongLong(), total);
+        QCOMPARE(results(*window)->item(total - 1)->text(),
                  QStringLiteral("Заметка %1 — совпадений: 1\nкот %1").arg(total));
     }
 
@@ -256,30 +278,30 @@ private Q_SLOTS:
     void an_expression_error_is_readable_whole() {
         auto window = make_window();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->regex_check->setChecked(true);
-        window->query_edit->setText(QStringLiteral("[абв"));
-        const QString message = window->summary->text();
+        regex_check(*window)->setChecked(true);
+        query_edit(*window)->setText(QStringLiteral("[абв"));
+        const QString message = summary(*window)->text();
         QVERIFY(message.startsWith(QStringLiteral("Некорректное выражение: ")));
         window->layout()->activate();
-        const QRect room = window->summary->contentsRect();
-        const QFontMetrics metrics(window->summary->font());
+        const QRect room = summary(*window)->contentsRect();
+        const QFontMetrics metrics(summary(*window)->font());
         QVERIFY(metrics.horizontalAdvance(message) > room.width());  // one line would be cut
         const QRect needed =
             metrics.boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, message);
         QVERIFY(needed.width() <= room.width());
         QVERIFY(needed.height() <= room.height());
-        QVERIFY(window->summary->geometry().right() <= window->contentsRect().right());
+        QVERIFY(summary(*window)->geometry().right() <= window->contentsRect().right());
     }
 
     // Every row's text keeps the same distance from the list's border, selected or not.
     void every_row_has_its_padding() {
         auto window = make_window();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->query_edit->setText(QStringLiteral("кот"));
-        QCOMPARE(window->results->currentRow(), 0);
-        window->results->doItemsLayout();
-        const int selected = text_left_edge(window->results, 0);
-        const int plain = text_left_edge(window->results, 1);
+        query_edit(*window)->setText(QStringLiteral("кот"));
+        QCOMPARE(results(*window)->currentRow(), 0);
+        results(*window)->doItemsLayout();
+        const int selected = text_left_edge(results(*window), 0);
+        const int plain = text_left_edge(results(*window), 1);
         QVERIFY(selected >= 6);
         QCOMPARE(plain, selected);
     }

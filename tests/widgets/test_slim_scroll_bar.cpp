@@ -93,7 +93,7 @@ private Q_SLOTS:
                         *fixture.database, &fixture.settings);
         note.show();
         QVERIFY(QTest::qWaitForWindowExposed(&note));
-        QScrollBar* bar = note.editor->verticalScrollBar();
+        QScrollBar* bar = note.editor()->verticalScrollBar();
         QTRY_VERIFY(bar->isVisible());
         QImage drawn(bar->size(), QImage::Format_ARGB32_Premultiplied);
         drawn.fill(Qt::white);

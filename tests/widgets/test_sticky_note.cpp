@@ -11,7 +11,9 @@
 
 #include "common/note_document.h"
 #include "support/log_capture.h"
+#include "support/named_child.h"
 #include "support/note_fixture.h"
+#include "support/toolbar_parts.h"
 #include "widgets/dialogs.h"
 #include "widgets/sticky_note.h"
 #include "widgets/toolbar.h"
@@ -38,7 +40,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(fixture().database->write_count(), writes);
         QVERIFY(!window.save_pending());
-        QCOMPARE(window.editor->toPlainText(), QString("Привет"));
+        QCOMPARE(window.editor()->toPlainText(), QString("Привет"));
         QCOMPARE(window.geometry(), QRect(50, 60, 380, 300));
     }
 
@@ -85,7 +87,7 @@ private Q_SLOTS:
         Note note = fixture().stored();
         note.content = QString();
         StickyNote window(note, *fixture().database, &fixture().settings);
-        QVERIFY(window.editor->toPlainText().isEmpty());
+        QVERIFY(window.editor()->toPlainText().isEmpty());
     }
 
     void quick_typing_gives_exactly_one_write() {
@@ -93,21 +95,22 @@ private Q_SLOTS:
         window.set_save_delay(150);
         const quint64 writes = fixture().database->write_count();
         for (const char* letter : {"a", "b", "c", "d"}) {
-            window.editor->insertPlainText(letter);
+            window.editor()->insertPlainText(letter);
             QTest::qWait(40);
         }
         QCOMPARE(fixture().database->write_count(), writes);
         QTRY_COMPARE_WITH_TIMEOUT(fixture().database->write_count(), writes + 1, 2000);
         QTest::qWait(300);
         QCOMPARE(fixture().database->write_count(), writes + 1);
-        QCOMPARE(fixture().database->get_note(*window.note.id)->content, window.editor->toHtml());
+        QCOMPARE(fixture().database->get_note(*window.record().id)->content,
+                 window.editor()->toHtml());
     }
 
     void changing_the_delay_restarts_a_pending_save() {
         StickyNote window(fixture().stored(), *fixture().database, &fixture().settings);
         window.set_save_delay(100);
         const quint64 writes = fixture().database->write_count();
-        window.editor->insertPlainText("x");
+        window.editor()->insertPlainText("x");
         window.set_save_delay(600);
         QTest::qWait(300);
         QCOMPARE(fixture().database->write_count(), writes);
@@ -117,28 +120,30 @@ private Q_SLOTS:
 
     void saving_after_close_logs_and_keeps_the_newest_text() {
         StickyNote window(fixture().stored(), *fixture().database, &fixture().settings);
-        window.editor->setPlainText("newest words");
+        window.editor()->setPlainText("newest words");
         fixture().database->close();
         LogCapture log;
         window.save_note();
         QCOMPARE(log.lines(), QStringList("DEBUG Save skipped, database closed (note id=" +
-                                          QString::number(*window.note.id) + ")"));
-        QCOMPARE(window.note.content, window.editor->toHtml());
-        QVERIFY(window.note.content.contains("newest words"));
+                                          QString::number(*window.record().id) + ")"));
+        QCOMPARE(window.record().content, window.editor()->toHtml());
+        QVERIFY(window.record().content.contains("newest words"));
     }
 
     void closing_and_hiding_save_at_once() {
         StickyNote window(fixture().stored(), *fixture().database, &fixture().settings);
         window.show();
-        window.editor->setPlainText("kept on close");
+        window.editor()->setPlainText("kept on close");
         window.close();
         QVERIFY(!window.isVisible());
-        QVERIFY(fixture().database->get_note(*window.note.id)->content.contains("kept on close"));
+        QVERIFY(
+            fixture().database->get_note(*window.record().id)->content.contains("kept on close"));
         window.show();
-        window.editor->setPlainText("kept on hide");
-        window.close_button->click();
+        window.editor()->setPlainText("kept on hide");
+        named_child<QPushButton>(window, "closeButton")->click();
         QVERIFY(!window.isVisible());
-        QVERIFY(fixture().database->get_note(*window.note.id)->content.contains("kept on hide"));
+        QVERIFY(
+            fixture().database->get_note(*window.record().id)->content.contains("kept on hide"));
     }
 
     void delete_asks_when_the_settings_say_so_data() {
@@ -158,7 +163,7 @@ private Q_SLOTS:
         QSignalSpy requested(&window, &StickyNote::delete_requested);
         dialogs::DialogScript script;
         script.answers << static_cast<QMessageBox::StandardButton>(answer);
-        window.toolbar()->delete_button->click();
+        delete_button(*window.toolbar())->click();
         QTEST(int(requested.size()), "emitted");
         QCOMPARE(script.boxes.size(), confirm ? 1 : 0);
         if (confirm) {
@@ -206,15 +211,15 @@ private Q_SLOTS:
         QFETCH(double, shown);
         StickyNote window(fixture().stored({{"opacity", stored}}), *fixture().database,
                           &fixture().settings);
-        QCOMPARE(window.note.opacity, shown);
+        QCOMPARE(window.record().opacity, shown);
         QVERIFY(qAbs(window.windowOpacity() - shown) <= 1.0 / 255);
-        QCOMPARE(window.toolbar()->opacity_slider->value(), qRound(shown * 100));
+        QCOMPARE(opacity_slider(*window.toolbar())->value(), qRound(shown * 100));
         // It reaches the store with the next change of the note, not before: a note that is
         // only shown writes nothing.
         window.save_note();
-        QCOMPARE(fixture().database->get_note(*window.note.id)->opacity, stored);
+        QCOMPARE(fixture().database->get_note(*window.record().id)->opacity, stored);
         window.set_font_size(20);
-        QCOMPARE(fixture().database->get_note(*window.note.id)->opacity, shown);
+        QCOMPARE(fixture().database->get_note(*window.record().id)->opacity, shown);
     }
 
     void set_opacity_writes_once() {
@@ -222,10 +227,10 @@ private Q_SLOTS:
         const quint64 writes = fixture().database->write_count();
         window.set_opacity(20);
         QCOMPARE(fixture().database->write_count(), writes + 1);
-        QCOMPARE(window.note.opacity, 0.2);
-        QCOMPARE(window.toolbar()->opacity_label->text(), QString("20%"));
+        QCOMPARE(window.record().opacity, 0.2);
+        QCOMPARE(opacity_label(*window.toolbar())->text(), QString("20%"));
         QVERIFY(qAbs(window.windowOpacity() - 0.2) <= 1.0 / 255);
-        QCOMPARE(fixture().database->get_note(*window.note.id)->opacity, 0.2);
+        QCOMPARE(fixture().database->get_note(*window.record().id)->opacity, 0.2);
     }
 
     // A note whose markup the engine must not see shows its text; what is stored stays as it
@@ -235,18 +240,18 @@ private Q_SLOTS:
         StickyNote window(fixture().stored({{"content", deep}}), *fixture().database,
                           &fixture().settings);
         QVERIFY(window.markup_excess().has_value());
-        QCOMPARE(window.editor->toPlainText(), QString("начало\nдно"));
+        QCOMPARE(window.editor()->toPlainText(), QString("начало\nдно"));
         window.show();
         window.begin_move(window.pos());
         window.move_to(window.pos() + QPoint(30, 20));
         window.finish_move();
         window.set_bold(true);
         window.hide_note();
-        QCOMPARE(fixture().database->get_note(*window.note.id)->content, deep);
-        window.editor->moveCursor(QTextCursor::End);
-        window.editor->insertPlainText("!");
+        QCOMPARE(fixture().database->get_note(*window.record().id)->content, deep);
+        window.editor()->moveCursor(QTextCursor::End);
+        window.editor()->insertPlainText("!");
         window.save_note();
-        const QString edited = fixture().database->get_note(*window.note.id)->content;
+        const QString edited = fixture().database->get_note(*window.record().id)->content;
         QVERIFY(edited != deep);
         QCOMPARE(note_plain_text(edited), QString("начало\nдно!"));
     }
@@ -258,17 +263,17 @@ private Q_SLOTS:
         auto* deep = new QMimeData;
         deep->setHtml(QString("<div>").repeated(markup::MAX_DEPTH + 1) + "<b>глубоко</b>");
         QGuiApplication::clipboard()->setMimeData(deep);
-        window.editor->paste();
-        QCOMPARE(window.editor->toPlainText(), QString("глубоко"));
-        QVERIFY(!window.editor->toHtml().contains("font-weight:700"));
-        window.editor->clear();
+        window.editor()->paste();
+        QCOMPARE(window.editor()->toPlainText(), QString("глубоко"));
+        QVERIFY(!window.editor()->toHtml().contains("font-weight:700"));
+        window.editor()->clear();
         auto* rich = new QMimeData;
         rich->setHtml("<b>жирно</b><img src=\"file:///etc/hostname\">");
         rich->setText("жирно");
         QGuiApplication::clipboard()->setMimeData(rich);
-        window.editor->paste();
-        QVERIFY(window.editor->toHtml().contains("font-weight:700"));
-        QCOMPARE(window.editor->note_document()->outside_references(),
+        window.editor()->paste();
+        QVERIFY(window.editor()->toHtml().contains("font-weight:700"));
+        QCOMPARE(window.editor()->note_document()->outside_references(),
                  QStringList("file:///etc/hostname"));
     }
 
@@ -276,11 +281,11 @@ private Q_SLOTS:
         StickyNote window(fixture().stored({{"content", "кот и кот"}}), *fixture().database,
                           &fixture().settings);
         QCOMPARE(window.highlight("кот"), 2);
-        QCOMPARE(window.editor->extraSelections().size(), 2);
+        QCOMPARE(window.editor()->extraSelections().size(), 2);
         window.save_note();
-        QVERIFY(!fixture().database->get_note(*window.note.id)->content.contains("#ffe36e"));
+        QVERIFY(!fixture().database->get_note(*window.record().id)->content.contains("#ffe36e"));
         window.clear_highlight();
-        QVERIFY(window.editor->extraSelections().isEmpty());
+        QVERIFY(window.editor()->extraSelections().isEmpty());
     }
 };
 

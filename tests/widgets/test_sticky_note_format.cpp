@@ -9,13 +9,14 @@
 #include <QtTest>
 
 #include "support/note_fixture.h"
+#include "support/toolbar_parts.h"
 #include "widgets/color_picker.h"
 #include "widgets/sticky_note.h"
 #include "widgets/toolbar.h"
 
 namespace {
 QPushButton* swatch_of(ColorPopup* popup, const QString& color) {
-    for (QPushButton* swatch : popup->picker->swatch_buttons()) {
+    for (QPushButton* swatch : picker_of(*popup)->swatch_buttons()) {
         if (swatch->toolTip() == color) return swatch;
     }
     return nullptr;
@@ -23,7 +24,7 @@ QPushButton* swatch_of(ColorPopup* popup, const QString& color) {
 
 QStringList marked_swatches(ColorPopup* popup) {
     QStringList marked;
-    for (QPushButton* swatch : popup->picker->swatch_buttons()) {
+    for (QPushButton* swatch : picker_of(*popup)->swatch_buttons()) {
         if (swatch->property("current").toString() == "true") marked << swatch->toolTip();
     }
     return marked;
@@ -68,7 +69,7 @@ class TestStickyNoteFormat : public QObject {
     std::unique_ptr<StickyNote> _window;
 
     StickyNote& window() { return *_window; }
-    Note stored() { return *_fixture->database->get_note(*_window->note.id); }
+    Note stored() { return *_fixture->database->get_note(*_window->record().id); }
 
 private Q_SLOTS:
     void init() {
@@ -101,10 +102,10 @@ private Q_SLOTS:
     void scroll_bar_is_slim_and_in_the_note_colours() {
         QFETCH(QString, background);
         QFETCH(QString, text);
-        window().editor->setPlainText(QStringLiteral("строка\n").repeated(60));
+        window().editor()->setPlainText(QStringLiteral("строка\n").repeated(60));
         window().set_background_color(QColor(background));
         window().set_text_color(QColor(text));
-        QScrollBar* bar = window().editor->verticalScrollBar();
+        QScrollBar* bar = window().editor()->verticalScrollBar();
         QTRY_VERIFY(bar->isVisible());
         QVERIFY(bar->width() < window().style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 
@@ -124,58 +125,58 @@ private Q_SLOTS:
     }
 
     void picked_background_is_stored_lower_case_and_marked_next_time() {
-        window().toolbar()->background_button->click();
+        background_button(*window().toolbar())->click();
         ColorPopup* popup = window().toolbar()->popup();
         QVERIFY(popup != nullptr && popup->isVisible());
         QCOMPARE(marked_swatches(popup), QStringList("#FFF4A8"));
         swatch_of(popup, "#FFD55E")->click();
         QVERIFY(!popup->isVisible());
-        QCOMPARE(window().note.background_color, QString("#ffd55e"));
+        QCOMPARE(window().record().background_color, QString("#ffd55e"));
         QCOMPARE(stored().background_color, QString("#ffd55e"));
-        QCOMPARE(window().toolbar()->background_button->toolTip(), QString("Цвет фона — #FFD55E"));
-        window().toolbar()->background_button->click();
+        QCOMPARE(background_button(*window().toolbar())->toolTip(), QString("Цвет фона — #FFD55E"));
+        background_button(*window().toolbar())->click();
         QCOMPARE(marked_swatches(window().toolbar()->popup()), QStringList("#FFD55E"));
     }
 
     void picked_text_colour_reaches_every_character_and_is_marked_next_time() {
-        window().toolbar()->text_color_button->click();
+        text_color_button(*window().toolbar())->click();
         swatch_of(window().toolbar()->popup(), "#123E7A")->click();
         QCOMPARE(stored().text_color, QString("#123e7a"));
         QVERIFY(stored().content.contains("#123e7a"));
-        QCOMPARE(window().toolbar()->text_color_button->toolTip(),
+        QCOMPARE(text_color_button(*window().toolbar())->toolTip(),
                  QString("Цвет текста — #123E7A"));
-        window().toolbar()->text_color_button->click();
+        text_color_button(*window().toolbar())->click();
         QCOMPARE(marked_swatches(window().toolbar()->popup()), QStringList("#123E7A"));
     }
 
     void font_size_without_selection_reaches_every_character() {
-        window().toolbar()->font_size_spin->setValue(24);
-        QCOMPARE(point_sizes(window().editor), QList<qreal>(13, 24));
+        font_size_field(*window().toolbar())->setValue(24);
+        QCOMPARE(point_sizes(window().editor()), QList<qreal>(13, 24));
         QCOMPARE(stored().font_size, 24);
         QVERIFY(stored().content.contains("font-size:24pt"));
     }
 
     void font_size_with_selection_changes_only_that_word() {
-        QTextCursor cursor = window().editor->textCursor();
+        QTextCursor cursor = window().editor()->textCursor();
         cursor.setPosition(4);
         cursor.setPosition(7, QTextCursor::KeepAnchor);
-        window().editor->setTextCursor(cursor);
-        window().toolbar()->font_size_spin->setValue(30);
-        const QList<qreal> sizes = point_sizes(window().editor);
+        window().editor()->setTextCursor(cursor);
+        font_size_field(*window().toolbar())->setValue(30);
+        const QList<qreal> sizes = point_sizes(window().editor());
         QCOMPARE(sizes.mid(4, 3), QList<qreal>(3, 30));
         QVERIFY(!sizes.mid(0, 4).contains(30));
         QVERIFY(!sizes.mid(7).contains(30));
     }
 
     void bold_without_selection_only_changes_what_is_typed_next() {
-        QTextCursor end = window().editor->textCursor();
+        QTextCursor end = window().editor()->textCursor();
         end.movePosition(QTextCursor::End);
-        window().editor->setTextCursor(end);
-        window().toolbar()->bold_button->click();
+        window().editor()->setTextCursor(end);
+        bold_button(*window().toolbar())->click();
         QCOMPARE(stored().bold, true);
         QVERIFY(!stored().content.contains("font-weight:700"));
-        QTest::keyClicks(window().editor, "X");
-        QCOMPARE(window().editor->textCursor().charFormat().fontWeight(), int(QFont::Bold));
+        QTest::keyClicks(window().editor(), "X");
+        QCOMPARE(window().editor()->textCursor().charFormat().fontWeight(), int(QFont::Bold));
         window().save_note();
         QVERIFY(stored().content.contains("font-weight:700"));
     }
@@ -183,10 +184,10 @@ private Q_SLOTS:
     void oversized_font_shows_the_limit_and_keeps_the_record() {
         StickyNote big(_fixture->stored({{"font_size", 100}}), *_fixture->database,
                        &_fixture->settings);
-        QCOMPARE(big.toolbar()->font_size_spin->value(), 72);
-        QCOMPARE(big.note.font_size, 100);
+        QCOMPARE(font_size_field(*big.toolbar())->value(), 72);
+        QCOMPARE(big.record().font_size, 100);
         big.save_note();
-        QCOMPARE(_fixture->database->get_note(*big.note.id)->font_size, 100);
+        QCOMPARE(_fixture->database->get_note(*big.record().id)->font_size, 100);
     }
 
     void a_toolbar_built_later_shows_the_note_as_it_is_now() {
@@ -195,15 +196,15 @@ private Q_SLOTS:
         QVERIFY(!other.toolbar_visible());
         other.set_background_color(QColor("#a8d8ff"));
         Toolbar* toolbar = other.toolbar();
-        QCOMPARE(toolbar->background_button->toolTip(), QString("Цвет фона — #A8D8FF"));
-        QCOMPARE(toolbar->opacity_slider->value(), 50);
-        QVERIFY(toolbar->bold_button->isChecked());
-        QCOMPARE(toolbar->font_size_spin->value(), 18);
+        QCOMPARE(background_button(*toolbar)->toolTip(), QString("Цвет фона — #A8D8FF"));
+        QCOMPARE(opacity_slider(*toolbar)->value(), 50);
+        QVERIFY(bold_button(*toolbar)->isChecked());
+        QCOMPARE(font_size_field(*toolbar)->value(), 18);
         QVERIFY(!toolbar->isVisible());
     }
 
     void hiding_the_note_closes_toolbar_and_palette() {
-        window().toolbar()->background_button->click();
+        background_button(*window().toolbar())->click();
         ColorPopup* popup = window().toolbar()->popup();
         QVERIFY(popup->isVisible());
         window().hide_note();
@@ -224,8 +225,8 @@ private Q_SLOTS:
 
     void formatting_is_saved_without_search_marks() {
         window().highlight("two");
-        window().toolbar()->bold_button->click();
-        window().toolbar()->font_size_spin->setValue(20);
+        bold_button(*window().toolbar())->click();
+        font_size_field(*window().toolbar())->setValue(20);
         const QString html = stored().content;
         QVERIFY(html.contains("font-size:20pt"));
         QVERIFY(!html.contains("#ffe36e"));

@@ -2,6 +2,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include "support/named_child.h"
 #include "support/note_fixture.h"
 #include "widgets/sticky_note.h"
 
@@ -67,15 +68,15 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
         if (over_editor) {
-            QTest::mouseMove(window->editor->viewport(), QPoint(20, 20));
+            QTest::mouseMove(window->editor()->viewport(), QPoint(20, 20));
         } else {
             QTest::mouseMove(window.get(), QPoint(5, 150));
         }
 
         QCOMPARE(int(window->cursor().shape()), note_cursor);
-        QCOMPARE(window->header->cursor().shape(), Qt::ArrowCursor);
-        QCOMPARE(window->editor->verticalScrollBar()->cursor().shape(), Qt::ArrowCursor);
-        QCOMPARE(window->editor->horizontalScrollBar()->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(named_child<QWidget>(*window, "header")->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(window->editor()->verticalScrollBar()->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(window->editor()->horizontalScrollBar()->cursor().shape(), Qt::ArrowCursor);
     }
 
     void resizing_keeps_the_opposite_edge_data() {
@@ -105,7 +106,7 @@ private Q_SLOTS:
         const quint64 writes = fixture().database->write_count();
         QVERIFY(window->finish_resize());
         QCOMPARE(fixture().database->write_count(), writes + 1);
-        const Note stored = *fixture().database->get_note(*window->note.id);
+        const Note stored = *fixture().database->get_note(*window->record().id);
         QCOMPARE(QRect(stored.x, stored.y, stored.width, stored.height), expected);
         QVERIFY(!window->finish_resize());
     }
@@ -120,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(!window->resizing());
         QTest::mousePress(window.get(), Qt::LeftButton, {}, QPoint(11, 150));
         QVERIFY(!window->resizing());
-        QTest::mousePress(window->editor->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mousePress(window->editor()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
         QVERIFY(!window->resizing());
     }
 
@@ -135,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(window->pos(), QPoint(150, 140));
         QVERIFY(window->finish_move());
         QCOMPARE(fixture().database->write_count(), writes + 1);
-        const Note stored = *fixture().database->get_note(*window->note.id);
+        const Note stored = *fixture().database->get_note(*window->record().id);
         QCOMPARE(QPoint(stored.x, stored.y), QPoint(150, 140));
     }
 
@@ -145,15 +146,15 @@ private Q_SLOTS:
         auto window = window_at({{"content", "old"}});
         window->show();
         window->set_save_delay(3600 * 1000);
-        window->editor->setPlainText("typed");
-        Note outside = *fixture().database->get_note(*window->note.id);
+        window->editor()->setPlainText("typed");
+        Note outside = *fixture().database->get_note(*window->record().id);
         outside.content = "written elsewhere";
         fixture().database->save_note(outside);
         window->begin_move(window->pos());
         window->move_to(window->pos() + QPoint(30, 30));
         QVERIFY(window->finish_move());
         QVERIFY(!window->unsaved());
-        QVERIFY(fixture().database->get_note(*window->note.id)->content.contains("typed"));
+        QVERIFY(fixture().database->get_note(*window->record().id)->content.contains("typed"));
     }
 
     void showing_puts_the_note_on_the_screen_data() {
@@ -194,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(window->geometry(), shown);
         QCOMPARE(fixture().database->write_count(), writes + (written ? 1 : 0));
         if (written) {
-            const Note stored = *fixture().database->get_note(*window->note.id);
+            const Note stored = *fixture().database->get_note(*window->record().id);
             QCOMPARE(QRect(stored.x, stored.y, stored.width, stored.height), shown);
         }
     }
@@ -208,7 +209,7 @@ private Q_SLOTS:
         window->show();
         QCOMPARE(window->windowOpacity(), 1.0);
         QCOMPARE(window->grab().toImage().pixelColor(200, 250).name(), QString("#fff4a8"));
-        QVERIFY(window->editor->toPlainText().contains("just"));
+        QVERIFY(window->editor()->toPlainText().contains("just"));
     }
 };
 

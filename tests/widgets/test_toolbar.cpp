@@ -10,6 +10,7 @@
 
 #include "services/placement.h"
 #include "support/style_reach.h"
+#include "support/toolbar_parts.h"
 #include "widgets/color_picker.h"
 #include "widgets/toolbar.h"
 
@@ -18,7 +19,7 @@ namespace {
 // Index of the one marked swatch of a palette, -1 when none or several are marked.
 int marked_index(const ColorPopup& popup) {
     int found = -1;
-    const QList<QPushButton*> swatches = popup.picker->swatch_buttons();
+    const QList<QPushButton*> swatches = picker_of(popup)->swatch_buttons();
     for (int i = 0; i < swatches.size(); ++i) {
         if (swatches[i]->property("current").toString() != QLatin1String("true")) continue;
         if (found != -1) return -1;
@@ -45,19 +46,19 @@ private Q_SLOTS:
     void cleanup() { _note.reset(); }
 
     void colour_tooltips_follow_the_setters() {
-        QCOMPARE(_toolbar->background_button->toolTip(), QStringLiteral("Цвет фона — #FFF4A8"));
-        QCOMPARE(_toolbar->text_color_button->toolTip(), QStringLiteral("Цвет текста — #222222"));
+        QCOMPARE(background_button(*_toolbar)->toolTip(), QStringLiteral("Цвет фона — #FFF4A8"));
+        QCOMPARE(text_color_button(*_toolbar)->toolTip(), QStringLiteral("Цвет текста — #222222"));
 
         _toolbar->set_current_colors(QColor("#ffd55e"), QColor("#8a1c1c"));
 
-        QCOMPARE(_toolbar->background_button->toolTip(), QStringLiteral("Цвет фона — #FFD55E"));
-        QCOMPARE(_toolbar->background_button->swatch_color(), QColor("#ffd55e"));
-        QCOMPARE(_toolbar->text_color_button->toolTip(), QStringLiteral("Цвет текста — #8A1C1C"));
-        QVERIFY(_toolbar->text_color_button->styleSheet().contains("color: #8a1c1c;"));
+        QCOMPARE(background_button(*_toolbar)->toolTip(), QStringLiteral("Цвет фона — #FFD55E"));
+        QCOMPARE(background_button(*_toolbar)->swatch_color(), QColor("#ffd55e"));
+        QCOMPARE(text_color_button(*_toolbar)->toolTip(), QStringLiteral("Цвет текста — #8A1C1C"));
+        QVERIFY(text_color_button(*_toolbar)->styleSheet().contains("color: #8a1c1c;"));
         // A screen reader hears the colour by its name rather than a letter on a button.
-        QCOMPARE(_toolbar->background_button->accessibleName(),
+        QCOMPARE(background_button(*_toolbar)->accessibleName(),
                  QStringLiteral("Цвет фона: золотистый"));
-        QCOMPARE(_toolbar->text_color_button->accessibleName(),
+        QCOMPARE(text_color_button(*_toolbar)->accessibleName(),
                  QStringLiteral("Цвет текста: тёмно-красный"));
     }
 
@@ -84,7 +85,8 @@ private Q_SLOTS:
         QFETCH(bool, for_text);
         QFETCH(int, default_index);
         QFETCH(int, picked_index);
-        QPushButton* opener = for_text ? _toolbar->text_color_button : _toolbar->background_button;
+        QPushButton* opener =
+            for_text ? text_color_button(*_toolbar) : background_button(*_toolbar);
         QSignalSpy picks(_toolbar, for_text ? &Toolbar::text_color_selected
                                             : &Toolbar::background_color_selected);
         QSignalSpy other_picks(_toolbar, for_text ? &Toolbar::background_color_selected
@@ -98,7 +100,7 @@ private Q_SLOTS:
         QCOMPARE(first->for_text(), for_text);
         QCOMPARE(marked_index(*first), default_index);
 
-        first->picker->swatch_buttons().at(picked_index)->click();
+        picker_of(*first)->swatch_buttons().at(picked_index)->click();
         QCOMPARE(picks.count(), 1);
         QCOMPARE(other_picks.count(), 0);
         const QColor picked = picks.at(0).at(0).value<QColor>();
@@ -124,14 +126,14 @@ private Q_SLOTS:
     void palettes_and_their_colour_dialog_keep_their_look() {
         QFETCH(bool, for_text);
         _toolbar->show();
-        (for_text ? _toolbar->text_color_button : _toolbar->background_button)->click();
+        (for_text ? text_color_button(*_toolbar) : background_button(*_toolbar))->click();
         ColorPopup* palette = _toolbar->popup();
         ColorPopup alone(nullptr, for_text);
         alone.set_current(QColor(for_text ? "#222222" : "#fff4a8"));
         place_popup(&alone, _toolbar);
 
         QCOMPARE(palette->grab().toImage(), alone.grab().toImage());
-        QCOMPARE(styled_parts_of_colour_dialog(palette->picker), QStringList());
+        QCOMPARE(styled_parts_of_colour_dialog(picker_of(*palette)), QStringList());
     }
 
     // Whatever colour the colour buttons show, their tooltips are drawn like any other tooltip;
@@ -145,8 +147,8 @@ private Q_SLOTS:
         QFETCH(bool, for_text);
         _toolbar->set_current_colors(QColor("#ffffff"), QColor("#ffffff"));
         _toolbar->show();
-        QWidget* button = for_text ? static_cast<QWidget*>(_toolbar->text_color_button)
-                                   : _toolbar->background_button;
+        QWidget* button = for_text ? static_cast<QWidget*>(text_color_button(*_toolbar))
+                                   : background_button(*_toolbar);
 
         const QImage look = tooltip_look(button->toolTip(), button);
         QVERIFY(!look.isNull());
@@ -155,9 +157,9 @@ private Q_SLOTS:
 
     void opening_a_palette_closes_the_previous_one() {
         _toolbar->show();
-        _toolbar->background_button->click();
+        background_button(*_toolbar)->click();
         ColorPopup* background = _toolbar->popup();
-        _toolbar->text_color_button->click();
+        text_color_button(*_toolbar)->click();
         QVERIFY(!background->isVisible());
         QVERIFY(_toolbar->popup()->isVisible());
         QVERIFY(_toolbar->popup()->for_text());
@@ -165,7 +167,7 @@ private Q_SLOTS:
 
     void destroyed_palette_is_forgotten() {
         _toolbar->show();
-        _toolbar->background_button->click();
+        background_button(*_toolbar)->click();
         std::unique_ptr<ColorPopup> palette(_toolbar->popup());
         palette.reset();
         QCOMPARE(_toolbar->popup(), nullptr);
@@ -174,7 +176,7 @@ private Q_SLOTS:
 
     void hiding_the_toolbar_closes_its_palette() {
         _toolbar->show();
-        _toolbar->background_button->click();
+        background_button(*_toolbar)->click();
         ColorPopup* palette = _toolbar->popup();
         QVERIFY(palette->isVisible());
 
@@ -189,14 +191,14 @@ private Q_SLOTS:
     void opacity_setter_is_silent_slider_is_not() {
         QSignalSpy spy(_toolbar, &Toolbar::opacity_changed);
         _toolbar->set_opacity_value(55);
-        QCOMPARE(_toolbar->opacity_slider->value(), 55);
-        QCOMPARE(_toolbar->opacity_label->text(), QStringLiteral("55%"));
+        QCOMPARE(opacity_slider(*_toolbar)->value(), 55);
+        QCOMPARE(opacity_label(*_toolbar)->text(), QStringLiteral("55%"));
         QCOMPARE(spy.count(), 0);
 
-        _toolbar->opacity_slider->setValue(70);
+        opacity_slider(*_toolbar)->setValue(70);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toInt(), 70);
-        QCOMPARE(_toolbar->opacity_label->text(), QStringLiteral("70%"));
+        QCOMPARE(opacity_label(*_toolbar)->text(), QStringLiteral("70%"));
     }
 
     void step_buttons_change_the_font_size_data() {
@@ -214,12 +216,12 @@ private Q_SLOTS:
         QFETCH(bool, plus);
         QFETCH(int, expected);
         QFETCH(int, emitted);
-        _toolbar->font_size_spin->setValue(start);
+        font_size_field(*_toolbar)->setValue(start);
         QSignalSpy spy(_toolbar, &Toolbar::font_size_changed);
 
-        (plus ? _toolbar->font_plus : _toolbar->font_minus)->click();
+        (plus ? font_plus_button(*_toolbar) : font_minus_button(*_toolbar))->click();
 
-        QCOMPARE(_toolbar->font_size_spin->value(), expected);
+        QCOMPARE(font_size_field(*_toolbar)->value(), expected);
         QCOMPARE(spy.count(), emitted);
         if (emitted) QCOMPARE(spy.at(0).at(0).toInt(), expected);
     }
@@ -227,17 +229,17 @@ private Q_SLOTS:
     void bold_setter_is_silent_button_is_not() {
         QSignalSpy spy(_toolbar, &Toolbar::bold_toggled);
         _toolbar->set_bold_checked(true);
-        QVERIFY(_toolbar->bold_button->isChecked());
+        QVERIFY(bold_button(*_toolbar)->isChecked());
         QCOMPARE(spy.count(), 0);
 
-        _toolbar->bold_button->click();
+        bold_button(*_toolbar)->click();
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toBool(), false);
     }
 
     void delete_button_asks_for_deletion() {
         QSignalSpy spy(_toolbar, &Toolbar::delete_requested);
-        _toolbar->delete_button->click();
+        delete_button(*_toolbar)->click();
         QCOMPARE(spy.count(), 1);
     }
 
@@ -292,7 +294,7 @@ private Q_SLOTS:
         _toolbar->move(area.left() + 100, area.bottom() - _toolbar->height());
         _toolbar->show();
 
-        _toolbar->text_color_button->click();
+        text_color_button(*_toolbar)->click();
 
         const QRect palette = _toolbar->popup()->geometry();
         QCOMPARE(palette.bottom(), area.bottom());
