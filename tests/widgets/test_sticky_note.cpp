@@ -13,6 +13,7 @@
 #include "support/log_capture.h"
 #include "support/note_fixture.h"
 #include "widgets/dialogs.h"
+#include "widgets/editor_menu.h"
 #include "widgets/sticky_note.h"
 #include "widgets/toolbar.h"
 
