@@ -17,9 +17,11 @@
 #include "services/settings.h"
 #include "widgets/app_icon.h"
 #include "widgets/dialogs.h"
+#include "widgets/editor_menu.h"
 #include "widgets/header_button.h"
 #include "widgets/note_body.h"
 #include "widgets/note_editor.h"
+#include "widgets/note_grips.h"
 #include "widgets/screen_colormap.h"
 #include "widgets/search_window.h"
 #include "widgets/slim_scroll_bar.h"
@@ -31,111 +33,7 @@ namespace {
 
 const ModuleLogger logger{"widgets.sticky_note"};
 
-// The slim bar at the top: a handle for dragging the note, painted by the note's body.
-class HeaderBar final : public QWidget {
-public:
-    explicit HeaderBar(StickyNote* note) : QWidget(note), _note(note) {
-        setFixedHeight(28);
-        setAttribute(Qt::WA_TranslucentBackground);
-        // Its own arrow: without it the header shows whatever resize or text cursor the note
-        // last set for the edge bands or the editor.
-        setCursor(Qt::ArrowCursor);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-        _note->begin_move(event->globalPosition().toPoint());
-        event->accept();
-    }
-    void mouseMoveEvent(QMouseEvent* event) override {
-        if (!_note->moving()) return QWidget::mouseMoveEvent(event);
-        _note->move_to(event->globalPosition().toPoint());
-        event->accept();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        _note->finish_move();
-        event->accept();
-    }
-
-private:
-    StickyNote* _note;
-};
-
-// The grip in the bottom-right corner: resizes the note, drawn as three faint dots.
-class ResizeHandle final : public QWidget {
-public:
-    explicit ResizeHandle(StickyNote* note) : QWidget(note), _note(note) {
-        setFixedSize(14, 14);
-        setCursor(Qt::SizeFDiagCursor);
-        setAccessibleName(QStringLiteral("Изменить размер заметки"));
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-        _note->begin_resize(event->globalPosition().toPoint());
-        event->accept();
-    }
-    void mouseMoveEvent(QMouseEvent* event) override {
-        if (!_note->resizing()) return QWidget::mouseMoveEvent(event);
-        _note->apply_resize(event->globalPosition().toPoint());
-        event->accept();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (_note->finish_resize()) {
-            event->accept();
-        } else {
-            QWidget::mouseReleaseEvent(event);
-        }
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(QPen(QColor(0, 0, 0, 90), 1));
-        for (int x : {3, 6, 9}) painter.drawPoint(x, 9);
-    }
-
-private:
-    StickyNote* _note;
-};
-
 }  // namespace
-
-const QString CONTEXT_MENU_STYLE = QStringLiteral(
-    "QMenu { background: #ffffff; color: #000000; border: 1px solid #9a9a9a; padding: 4px; }"
-    "QMenu::item { padding: 6px 24px 6px 14px; border-radius: 4px; color: #000000; "
-    "font-weight: 600; }"
-    "QMenu::item:selected { background: #ffe98a; color: #000000; }"
-    "QMenu::item:disabled { color: #767676; font-weight: 500; }"
-    "QMenu::separator { height: 1px; background: #cfcfcf; margin: 4px 8px; }");
-
-const QList<QPair<QString, QString>>& context_menu_titles() {
-    static const QList<QPair<QString, QString>> titles = {
-        {QStringLiteral("undo"), QStringLiteral("Отменить")},
-        {QStringLiteral("redo"), QStringLiteral("Вернуть")},
-        {QStringLiteral("cut"), QStringLiteral("Вырезать")},
-        {QStringLiteral("copy"), QStringLiteral("Копировать")},
-        {QStringLiteral("paste"), QStringLiteral("Вставить")},
-        {QStringLiteral("delete"), QStringLiteral("Удалить")},
-        {QStringLiteral("select all"), QStringLiteral("Выделить всё")},
-    };
-    return titles;
-}
-
-void translate_context_menu(QMenu* menu) {
-    for (QAction* action : menu->actions()) {
-        if (action->isSeparator()) continue;
-        const QStringList pieces = action->text().split(u'\t');
-        const QString key = QString(pieces.first()).remove(u'&').trimmed().toLower();
-        for (const auto& [english, russian] : context_menu_titles()) {
-            if (english != key) continue;
-            action->setText(pieces.size() > 1 ? russian + u'\t' + pieces.at(1) : russian);
-            break;
-        }
-        action->setIcon(QIcon());
-    }
-    menu->setStyleSheet(CONTEXT_MENU_STYLE);
-}
 
 StickyNote::StickyNote(Note record, NoteStore& note_store, Settings* shared_settings,
                        QWidget* parent)
@@ -191,7 +89,7 @@ void StickyNote::_build_ui() {
     connect(_editor, &QTextEdit::customContextMenuRequested, this, &StickyNote::_show_context_menu);
     layout->addWidget(_editor, 1);
 
-    _resize_handle = new ResizeHandle(this);
+    _resize_handle = make_resize_grip(this);
     layout->addWidget(_resize_handle, 0, Qt::AlignBottom | Qt::AlignRight);
 
     setMouseTracking(true);
@@ -202,7 +100,7 @@ void StickyNote::_build_ui() {
 }
 
 void StickyNote::_build_header() {
-    _header = new HeaderBar(this);
+    _header = make_header_bar(this);
     _header->setObjectName(QStringLiteral("header"));
     auto* row = new QHBoxLayout(_header);
     row->setContentsMargins(6, 2, 6, 2);

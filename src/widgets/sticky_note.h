@@ -33,13 +33,6 @@ int hit_test_dirs(QPoint point, int width, int height);
 std::optional<Qt::CursorShape> cursor_for_dirs(int dirs);
 }  // namespace note_edges
 
-extern const QString CONTEXT_MENU_STYLE;
-// Lower-case label of a standard editor menu entry (without "&") → its Russian label.
-const QList<QPair<QString, QString>>& context_menu_titles();
-
-// Relabels the editor's standard menu in Russian, drops the entries' icons, restyles it.
-void translate_context_menu(QMenu* menu);
-
 // One note on the desktop: a frameless, translucent window that paints a rounded body in the
 // note's colour, edits its rich text and writes its record a short pause after typing and at
 // once after everything else.

@@ -15,6 +15,7 @@
 #include "support/note_fixture.h"
 #include "support/toolbar_parts.h"
 #include "widgets/dialogs.h"
+#include "widgets/editor_menu.h"
 #include "widgets/sticky_note.h"
 #include "widgets/toolbar.h"
 
