@@ -93,7 +93,8 @@ QList<SearchResult> read_convert_and_match(Database& database, const QString& qu
         texts.push_back({note.id.value_or(-1), search::plain_text(note.content)});
     }
     QList<SearchResult> results = search::find_matches(texts, query);
-    for (SearchResult& result : results) result.snippet = search::snippet(result.text, result.spans);
+    for (SearchResult& result : results)
+        result.snippet = search::snippet(result.text, result.spans);
     return results;
 }
 
