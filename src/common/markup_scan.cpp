@@ -144,10 +144,6 @@ void walk(QStringView html, Visitor& visitor) {
 class LimitCheck final : public Visitor {
 public:
     std::optional<Excess> found;
-    bool has_tables = false;
-
-    // An element starts and ends at most one format change each.
-    bool many_elements() const { return 2 * _elements + 1 > MAX_FORMAT_RUNS; }
 
     bool text(QStringView text) override {
         for (const QChar character : text) {
@@ -160,7 +156,6 @@ public:
     bool start(QStringView name, bool self_closing) override {
         if (++_elements > MAX_ELEMENTS) return stop(Excess::Kind::elements, MAX_ELEMENTS);
         if (is_block(name) || name.compare(u"br", Qt::CaseInsensitive) == 0) _word = 0;
-        if (name.compare(u"table", Qt::CaseInsensitive) == 0) has_tables = true;
         if (self_closing || is_void(name)) return true;
         if (closes_its_like(name) && !_open.empty() &&
             _open.back().compare(name, Qt::CaseInsensitive) == 0) {
@@ -274,13 +269,31 @@ private:
     int _word = 0;
 };
 
+// Whether the engine could find tables or more elements than a paragraph may have format changes
+// in `html`, judged from its characters alone: where the engine's reader and this scan read a
+// malformed tag apart (an unclosed quote, a stray "<"), the scan must not be the one that sees
+// less.
+bool may_grow_in_layout(QStringView html) {
+    qsizetype tags = 0;
+    for (qsizetype at = 0; at < html.size(); ++at) {
+        if (html[at] != u'<') continue;
+        // Each tag starts or ends at most one format change.
+        if (2 * ++tags + 1 > MAX_FORMAT_RUNS) return true;
+        qsizetype name = at + 1;
+        while (name < html.size() && (is_space(html[name]) || html[name] == u'/')) ++name;
+        // table, thead, tbody, tfoot, tr, td, th: each of them makes the engine build a table.
+        if (name < html.size() && (html[name] == u't' || html[name] == u'T')) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Scan scan(QStringView html) {
     if (html.size() > MAX_CHARACTERS) return {Excess{Excess::Kind::characters, MAX_CHARACTERS}};
     LimitCheck check;
     walk(html, check);
-    return {check.found, check.has_tables || check.many_elements()};
+    return {check.found, may_grow_in_layout(html)};
 }
 
 std::optional<Excess> excess(QStringView html) {

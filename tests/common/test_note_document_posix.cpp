@@ -3,10 +3,12 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QFile>
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -209,6 +211,13 @@ private Q_SLOTS:
             << std::optional(Kind::table_cells);
         QTest::newRow("spanned columns deep inside")
             << nested(4, "<td colspan=1000000>x</td>") << std::optional(Kind::table_cells);
+        // Found by fuzzing: a malformed tag that the scan reads apart from the engine hid tables
+        // spanning 20,480 columns five tables deep; they took 17 s to lay out.
+        QFile hidden(QStringLiteral(QT_TESTCASE_SOURCEDIR
+                                    "/../fuzz/note_html_corpus/unclosed_quote_hides_tables.html"));
+        QVERIFY(hidden.open(QIODevice::ReadOnly));
+        QTest::newRow("tables the scan reads apart")
+            << QString::fromUtf8(hidden.readAll()) << std::optional(Kind::table_cells);
         QTest::newRow("format changes in one paragraph")
             << "<p>" + QString("<b>a</b><i>b</i>").repeated(markup::MAX_FORMAT_RUNS / 2 + 1)
             << std::optional(Kind::format_runs);
