@@ -94,14 +94,15 @@ void App::_watch_how_notes_show() {
     });
     connect(&_manager, &NoteManager::notes_opened, this, [this] {
         _notes_opened = true;
-        _clear_start_mark_when_through();
+        _start_step_done();
     });
 }
 
-void App::_clear_start_mark_when_through() {
+void App::_start_step_done() {
+    // What the step freed goes back to the system at once, not only when the whole start is.
+    platform::return_free_memory();
     if (!_notes_opened || !_search_prepared) return;
     _start_mark.clear();
-    platform::return_free_memory();
 }
 
 void App::_listen_for_termination_signals() {

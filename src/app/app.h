@@ -89,8 +89,9 @@ private:
     // What the start tells about how the notes are shown: all as plain text after a start that
     // crashed, or some whose markup goes past the limits.
     void _watch_how_notes_show();
-    // Takes the start mark away once the notes are open and prepared for the search.
-    void _clear_start_mark_when_through();
+    // After each step of the start (the notes opened, the search prepared): hands freed memory
+    // back, and takes the start mark away once both are through.
+    void _start_step_done();
 
     // What each command does: the one binding of the tray's hotkey entries, the hotkeys and the
     // commands of other starts.

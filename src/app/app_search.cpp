@@ -22,7 +22,7 @@ void App::_prepare_search_when_idle() {
             _search_texts.prepare([this] {
                 QMetaObject::invokeMethod(this, [this] {
                     _search_prepared = true;
-                    _clear_start_mark_when_through();
+                    _start_step_done();
                 });
             });
         });

@@ -1,5 +1,6 @@
 #include "widgets/header_button.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace {
@@ -20,11 +21,20 @@ HeaderButton::HeaderButton(const QString& glyph, int pixel_size, bool bold, int 
     glyph_font.setPixelSize(pixel_size);
     glyph_font.setBold(bold);
     setFont(glyph_font);
+    _measure();
 }
 
-QSize HeaderButton::sizeHint() const {
+void HeaderButton::_measure() {
     const QFontMetrics metrics = fontMetrics();
-    return {metrics.horizontalAdvance(text()) + 2 * _padding, metrics.height()};
+    _size_hint = {metrics.horizontalAdvance(text()) + 2 * _padding, metrics.height()};
+}
+
+void HeaderButton::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        _measure();
+        updateGeometry();
+    }
 }
 
 void HeaderButton::enterEvent(QEnterEvent* event) {

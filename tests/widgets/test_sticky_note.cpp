@@ -84,6 +84,26 @@ private Q_SLOTS:
         QVERIFY(window.mask().isEmpty());
     }
 
+    // A header button is as wide as its glyph plus its room on both sides, measured again
+    // when its font changes (a larger system font must not clip the glyph).
+    void header_buttons_fit_their_glyph_in_any_font() {
+        StickyNote window(fixture().stored({}), *fixture().database, &fixture().settings);
+        for (const char* name : {"toggleButton", "newButton", "closeButton"}) {
+            auto* button = named_child<QPushButton>(window, name);
+            const auto glyph_width = [button] {
+                return button->fontMetrics().horizontalAdvance(button->text());
+            };
+            const int room = button->sizeHint().width() - glyph_width();
+            QVERIFY2(room > 0, name);
+            QFont larger = button->font();
+            larger.setPixelSize(larger.pixelSize() * 2);
+            button->setFont(larger);
+            QCOMPARE(button->sizeHint(),
+                     QSize(glyph_width() + room, button->fontMetrics().height()));
+            QCOMPARE(button->minimumSizeHint(), button->sizeHint());
+        }
+    }
+
     void empty_record_opens_an_empty_editor() {
         Note note = fixture().stored();
         note.content = QString();
