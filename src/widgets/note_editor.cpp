@@ -19,9 +19,12 @@ NoteEditor::NoteEditor(QWidget* parent) : QTextEdit(parent), _document(new NoteD
 std::optional<markup::Excess> NoteEditor::show_note_html(const QString& html) {
     auto* read = new NoteDocument(this);
     const std::optional<markup::Excess> excess = read->set_note_html(html);
-    // The editor deletes the document it showed, a child of its own.
+    NoteDocument* shown = _document;
     setDocument(read);
     _document = read;
+    // A child of the editor, which would otherwise keep every document it ever showed: one
+    // more each time another program changed the note.
+    delete shown;
     return excess;
 }
 

@@ -104,6 +104,21 @@ private Q_SLOTS:
         }
     }
 
+    // Each change another program makes to the note is shown in a document of its own; the
+    // editor keeps only the one it shows.
+    void following_the_store_keeps_one_document() {
+        Note stored = fixture().stored({{"content", "<p>первая</p>"}});
+        StickyNote window(stored, *fixture().database, &fixture().settings);
+        for (const char* text : {"вторая", "третья", "четвёртая"}) {
+            stored.content = QStringLiteral("<p>%1</p>").arg(text);
+            window.follow_store(stored);
+            QCOMPARE(window.editor()->toPlainText(), QString(text));
+        }
+        QCOMPARE(window.editor()->findChildren<QTextDocument*>(Qt::FindDirectChildrenOnly).size(),
+                 1);
+        QCOMPARE(window.editor()->findChild<QTextDocument*>(), window.editor()->document());
+    }
+
     void empty_record_opens_an_empty_editor() {
         Note note = fixture().stored();
         note.content = QString();
