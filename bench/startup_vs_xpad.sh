@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up with many notes, side by side with Xpad (Debian's sticky-notes program). Every run
-# gets a fresh virtual display with a window manager and a tray host, and a fresh profile
-# holding the same notes (190 × 212 pixels, one line of text, the same places), and prints:
+# gets a fresh virtual display with a tray host, with or without a window manager, and a fresh
+# profile holding the same notes (190 × 212 pixels, one line of text, the same places), and
+# prints:
 #   first    the time from the start until the first note window is viewable on the screen
 #   shown    the time until every note window is (a window counts as a note by its class, its
 #            size and its map state, read by bench/window_census: never the tray host, the tray
@@ -20,10 +21,12 @@
 # way a note is made and nothing else, the floor under what a Qt note window costs here), at
 # 1,000 Pinvora and bare-qt: each once as a warm-up, then ROUNDS rounds (default 3), each in an
 # order rotated by one. Then the medians with their ranges, and the ratios of each round against
-# their goals. At 10,000 notes: the time until the tray menu is open on a right click on the
-# tray icon, until a SIGTERM sent one second after the start has ended the program, and until
-# all notes are opened. Every wait has a time limit; a program that outlives SIGTERM by
-# STOP_LIMIT_S gets SIGKILL, as one that deadlocks on SIGTERM would.
+# their goals. Then the same at 50 and 200 notes on a display without a window manager. With
+# 50 notes open and the start through, a minute of idling: how often the interface thread woke
+# and the CPU time it took. At 10,000 notes: the time until the tray menu is open on a right
+# click on the tray icon, until a SIGTERM sent one second after the start has ended the
+# program, and until all notes are opened. Every wait has a time limit; a program that
+# outlives SIGTERM by STOP_LIMIT_S gets SIGKILL, as one that deadlocks on SIGTERM would.
 # Usage: bench/startup_vs_xpad.sh [ROUNDS]
 #   PINVORA_OLD=/path/to/pinvora adds another build's rows (pinvora-old) beside the new ones.
 set -euo pipefail
@@ -40,6 +43,11 @@ GOAL_VS_BARE=1.15
 GOAL_FIRST_VS_XPAD=0.35
 GOAL_MEMORY_VS_XPAD=0.6
 GOAL_MENU_MS=500
+# Idle for a minute with 50 notes: a few wake-ups of the interface thread, no measurable CPU
+# (the kernel counts CPU time in ticks of 10 ms).
+IDLE_S=60
+GOAL_IDLE_WAKEUPS=5
+GOAL_IDLE_CPU_MS=10
 
 needed=(xpad xvfb openbox trayer xdotool x11-utils sqlite3 libxcb1-dev pkg-config)
 missing=()
@@ -68,7 +76,9 @@ window_census=$(build_tool window_census)
 old_pinvora=${PINVORA_OLD:-}
 
 begin startup
-results="$work/results.txt"
+# openbox or none; each desktop's rows go into a file of their own.
+desktop=openbox
+results="$work/results-$desktop.txt"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # A process that has ended but is not yet reaped is a zombie: not alive.
@@ -105,8 +115,14 @@ end_program() {
 
 window_manager_ready() { xprop -root _NET_CLIENT_LIST | grep -q 0x; }
 start_session() {
-  start_desktop "$SCREEN"
-  wait_for 10 window_manager_ready || fail "the window manager did not start"
+  if [ "$desktop" = openbox ]; then
+    start_desktop "$SCREEN"
+    wait_for 10 window_manager_ready || fail "the window manager did not start"
+  else
+    start_display "$SCREEN"
+    start_tray_host || fail "trayer did not start"
+    unset QT_QPA_PLATFORM
+  fi
   # The pointer out of the way, over no note.
   xdotool mousemove 0 1079
 }
@@ -304,7 +320,8 @@ judge() {
 }
 summary() {
   echo
-  echo "Medians (min–max) of $rounds rounds; memory in MB, medians (total = own + shm + x+)"
+  echo "Window manager: $desktop. Medians (min–max) of $rounds rounds; memory in MB, medians" \
+    "(total = own + shm + x+)"
   printf '%-12s %6s  %-22s %-24s %6s %6s %6s  %-20s %-20s %s\n' program notes "first shown ms" \
     "all shown ms" own shm x+ "total MB" "cpu ms" "X cpu ms"
   local count name
@@ -319,9 +336,37 @@ summary() {
     judge "first note shown" "$count" pinvora xpad $F_FIRST "$GOAL_FIRST_VS_XPAD"
     judge "memory in all" "$count" pinvora xpad $F_TOTAL "$GOAL_MEMORY_VS_XPAD"
   done
+  [ -n "$(values 1000 pinvora $F_SHOWN)" ] || return 0
   goal_line "pinvora, all shown, s" 1000 "$(values 1000 pinvora $F_SHOWN | spread "%.1f" 1000)" 5
   goal_line "pinvora, memory in all, GB" 1000 \
     "$(values 1000 pinvora $F_TOTAL | spread "%.2f" 1048576)" 1
+}
+
+# --- Idle -----------------------------------------------------------------------------------
+# Context switches of the interface thread (the process's first) and the program's CPU time.
+wakeups() {
+  awk '/^(non)?voluntary_ctxt_switches:/ { s += $2 } END { print s + 0 }' \
+    "/proc/$1/task/$1/status"
+}
+idle() {
+  make_pinvora_profile "$work/pinvora-idle" 50
+  start_session
+  run_in_profile "$work/pinvora-idle" "$pinvora"
+  census notes pinvora "$NOTE_W" "$NOTE_H" 50 "$(now_ms)" $((LIMIT_S * 1000)) >/dev/null ||
+    fail "the 50 notes were not shown within ${LIMIT_S} s"
+  # Past the search's preparation two seconds after the start, with the pointer still.
+  sleep 5
+  local woke cpu
+  woke=$(wakeups "$program_pid")
+  cpu=$(cpu_ms "$program_pid")
+  sleep "$IDLE_S"
+  woke=$(($(wakeups "$program_pid") - woke))
+  cpu=$(($(cpu_ms "$program_pid") - cpu))
+  end_program
+  stop_session
+  echo "Pinvora with 50 notes idle for $IDLE_S s (openbox, the start through):"
+  goal_line "interface thread woken, times" 50 "$woke" "$GOAL_IDLE_WAKEUPS"
+  goal_line "program CPU, ms" 50 "$cpu" "$GOAL_IDLE_CPU_MS"
 }
 
 # --- 10,000 notes ---------------------------------------------------------------------------
@@ -370,9 +415,10 @@ tray_menu() {
 echo "Machine: $(nproc) × $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)" \
   "at $(awk -F': ' '/cpu MHz/ { printf "%.1f GHz", $2 / 1000; exit }' /proc/cpuinfo)," \
   "$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)," \
-  "$(. /etc/os-release && echo "$PRETTY_NAME"); screen $SCREEN, openbox, trayer, no compositor"
+  "$(. /etc/os-release && echo "$PRETTY_NAME"); screen $SCREEN, trayer, no compositor"
 make_pinvora_template
 
+echo "Window manager: openbox"
 header
 with_old=()
 [ -z "$old_pinvora" ] || with_old=(pinvora-old)
@@ -380,6 +426,19 @@ compare 50 xpad pinvora "${with_old[@]}" bare-qt
 compare 200 xpad pinvora "${with_old[@]}" bare-qt
 compare 1000 pinvora bare-qt
 summary
+
+desktop=none
+results="$work/results-$desktop.txt"
+echo
+echo "Window manager: none"
+header
+compare 50 xpad pinvora "${with_old[@]}" bare-qt
+compare 200 xpad pinvora "${with_old[@]}" bare-qt
+summary
+desktop=openbox
+
+echo
+idle
 
 echo
 echo "Pinvora with 10,000 notes; goal: the tray menu open within $GOAL_MENU_MS ms of the start"

@@ -2,7 +2,9 @@
 // hundreds of them appear: one read of the window manager's client list per poll, then the
 // map state, geometry and class of each client not yet settled, in one pipelined batch. A walk
 // through every window of the display (openbox makes about 75 per frame) loaded the X server
-// more than the program being timed. Times are milliseconds since START_MS (epoch ms).
+// more than the program being timed. On a display without a window manager the top-level
+// windows are the root's own children, read instead of the list. Times are milliseconds since
+// START_MS (epoch ms).
 //
 //   window_census notes CLASS WIDTH HEIGHT COUNT START_MS LIMIT_MS
 //       waits until COUNT note windows (class CLASS, WIDTH or wider, HEIGHT high, viewable)
@@ -52,6 +54,8 @@ struct Window {
 struct Display {
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = XCB_NONE;
+    // The window manager's list of its clients; none without a window manager.
+    xcb_atom_t client_list = XCB_NONE;
 };
 
 long long epoch_ms() {
@@ -90,17 +94,26 @@ std::vector<Value> property_values(const Display& display, xcb_get_property_cook
     return {values, values + xcb_get_property_value_length(reply.get()) / sizeof(Value)};
 }
 
-std::vector<xcb_window_t> clients(const Display& display, xcb_atom_t client_list) {
-    return property_values<xcb_window_t>(
-        display, ask_property(display, display.root, client_list, XCB_ATOM_WINDOW));
-}
-
 std::vector<xcb_window_t> children(const Display& display, xcb_window_t parent) {
     Owned<xcb_query_tree_reply_t> reply(xcb_query_tree_reply(
         display.connection, xcb_query_tree(display.connection, parent), nullptr));
     if (!reply) return {};
     const xcb_window_t* first = xcb_query_tree_children(reply.get());
     return {first, first + xcb_query_tree_children_length(reply.get())};
+}
+
+std::vector<xcb_window_t> top_levels(const Display& display) {
+    if (display.client_list == XCB_NONE) return children(display, display.root);
+    return property_values<xcb_window_t>(
+        display, ask_property(display, display.root, display.client_list, XCB_ATOM_WINDOW));
+}
+
+// A window manager says it runs by a window named on the root (the benchmark waits for it).
+bool managed(const Display& display) {
+    return !property_values<xcb_window_t>(
+                display, ask_property(display, display.root,
+                                      atom(display, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW))
+                .empty();
 }
 
 // All requests go out before the first reply is read: one round trip for the whole list.
@@ -173,13 +186,12 @@ void pause_briefly() {
 
 int wait_for_notes(const Display& display, const NoteShape& shape, size_t count, long long start_ms,
                    long long limit_ms) {
-    const xcb_atom_t client_list = atom(display, "_NET_CLIENT_LIST");
     // A note once shown counts as shown; a client of another class never becomes a note.
     std::unordered_set<xcb_window_t> settled;
     size_t shown = 0;
     while (true) {
         std::vector<xcb_window_t> pending;
-        for (xcb_window_t id : clients(display, client_list)) {
+        for (xcb_window_t id : top_levels(display)) {
             if (!settled.contains(id)) pending.push_back(id);
         }
         for (const Window& window : describe(display, pending)) {
@@ -208,8 +220,7 @@ int wait_for_notes(const Display& display, const NoteShape& shape, size_t count,
 
 int count_notes(const Display& display, const NoteShape& shape) {
     int shown = 0;
-    for (const Window& window :
-         describe(display, clients(display, atom(display, "_NET_CLIENT_LIST")))) {
+    for (const Window& window : describe(display, top_levels(display))) {
         if (shape.fits(window)) ++shown;
     }
     std::printf("%d\n", shown);
@@ -219,9 +230,8 @@ int count_notes(const Display& display, const NoteShape& shape) {
 // The tray host embeds the icon's window somewhere below its own: a small tree to walk.
 int wait_for_tray_icon(const Display& display, std::string_view wm_class, std::string_view host,
                        long long start_ms, long long limit_ms) {
-    const xcb_atom_t client_list = atom(display, "_NET_CLIENT_LIST");
     while (true) {
-        for (const Window& host_window : describe(display, clients(display, client_list))) {
+        for (const Window& host_window : describe(display, top_levels(display))) {
             if (!has_class(host_window, host)) continue;
             std::vector<xcb_window_t> below = children(display, host_window.id);
             while (!below.empty()) {
@@ -300,6 +310,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     display.root = xcb_setup_roots_iterator(xcb_get_setup(display.connection)).data->root;
+    if (managed(display)) display.client_list = atom(display, "_NET_CLIENT_LIST");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::string_view mode = args.empty() ? "" : args[0];
     if (mode == "notes" && args.size() == 7) {
