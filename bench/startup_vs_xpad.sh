@@ -114,15 +114,26 @@ end_program() {
 }
 
 window_manager_ready() { xprop -root _NET_CLIENT_LIST | grep -q 0x; }
-start_session() {
+desktop_ready() {
   if [ "$desktop" = openbox ]; then
     start_desktop "$SCREEN"
-    wait_for 10 window_manager_ready || fail "the window manager did not start"
+    wait_for 10 window_manager_ready
   else
     start_display "$SCREEN"
-    start_tray_host || fail "trayer did not start"
-    unset QT_QPA_PLATFORM
+    start_tray_host && unset QT_QPA_PLATFORM
   fi
+}
+# Once in a long run openbox did not come up within 10 s: a second desktop is tried before the
+# run gives up.
+start_session() {
+  local attempt
+  for attempt in 1 2 3; do
+    desktop_ready && break
+    echo "(the desktop did not come up, attempt $attempt:" \
+      "$(tail -n 2 "$work/helpers.err" 2>/dev/null))" >&2
+    end_helpers
+    [ "$attempt" -lt 3 ] || fail "the desktop ($desktop, trayer) did not start"
+  done
   # The pointer out of the way, over no note.
   xdotool mousemove 0 1079
 }
