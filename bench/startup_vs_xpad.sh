@@ -365,8 +365,9 @@ idle() {
   run_in_profile "$work/pinvora-idle" "$pinvora"
   census notes pinvora "$NOTE_W" "$NOTE_H" 50 "$(now_ms)" $((LIMIT_S * 1000)) >/dev/null ||
     fail "the 50 notes were not shown within ${LIMIT_S} s"
-  # Past the search's preparation two seconds after the start, with the pointer still.
-  sleep 5
+  # Past the start's own timers (the search's preparation two seconds after the start, the
+  # hotkey balloon's six seconds on the screen), with the pointer still.
+  sleep 10
   local woke cpu
   woke=$(wakeups "$program_pid")
   cpu=$(cpu_ms "$program_pid")
