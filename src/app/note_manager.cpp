@@ -19,9 +19,6 @@
 namespace {
 
 const ModuleLogger logger{"app.note_manager"};
-// How often a batch that waits for the display looks again.
-constexpr int LOAD_POLL_MS = 10;
-
 QRect record_rect(const Note& note) {
     return QRect(note.x, note.y, note.width, note.height);
 }
@@ -88,6 +85,8 @@ NoteManager::NoteManager(Database& store, QObject* parent, Settings* shared_sett
         for (StickyNote* window : _windows.list()) window->set_translucent(available);
     });
     connect(_store_watch, &StoreWatch::changed_outside, this, &NoteManager::_follow_store);
+    _next_batch.setSingleShot(true);
+    connect(&_next_batch, &QTimer::timeout, this, &NoteManager::_open_next_batch);
 }
 
 // The note windows are top-level windows without a parent: the manager owns them.
@@ -180,13 +179,33 @@ bool NoteManager::_last_batch_shown() const {
         });
 }
 
+bool NoteManager::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && _last_batch_shown()) _next_batch.start(0);
+    return QObject::eventFilter(watched, event);
+}
+
+void NoteManager::_watch_last_batch(bool watch) {
+    for (const QPointer<StickyNote>& window : _last_batch) {
+        QWindow* handle = window.isNull() ? nullptr : window->windowHandle();
+        if (handle == nullptr) continue;
+        if (watch) {
+            handle->installEventFilter(this);
+        } else {
+            handle->removeEventFilter(this);
+        }
+    }
+}
+
 void NoteManager::_open_next_batch() {
     if (_pending.empty()) return;
-    if (!_last_batch_shown() && _since_last_batch.isValid() &&
-        _since_last_batch.elapsed() < LOAD_WAIT_MS) {
-        QTimer::singleShot(LOAD_POLL_MS, this, &NoteManager::_open_next_batch);
-        return;
+    if (!_last_batch_shown() && _since_last_batch.isValid()) {
+        const qint64 left = LOAD_WAIT_MS - _since_last_batch.elapsed();
+        if (left > 0) {
+            _next_batch.start(static_cast<int>(left));
+            return;
+        }
     }
+    _watch_last_batch(false);
     _last_batch.clear();
     std::size_t opened = 0;
     while (opened < LOAD_BATCH && !_pending.empty()) {
@@ -202,7 +221,8 @@ void NoteManager::_open_next_batch() {
         Q_EMIT notes_opened();
         return;
     }
-    QTimer::singleShot(0, this, &NoteManager::_open_next_batch);
+    _watch_last_batch(true);
+    _next_batch.start(0);
 }
 
 StickyNote* NoteManager::_open_window(const Note& note, bool show) {

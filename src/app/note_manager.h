@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -70,6 +71,7 @@ public:
     static constexpr std::size_t LOAD_BATCH = 10;
     // The next batch waits until the display has shown the last one (at most this long), so
     // that the display server's queue never holds more than a batch in front of the tray menu.
+    // The last window's exposure starts it at once.
     static constexpr int LOAD_WAIT_MS = 1000;
     // More notes than any screen can hold are of no use stacked on the desktop, and a shown
     // note costs about 0.75 MB between the program and the display server: the start and
@@ -137,6 +139,9 @@ private:
     void _raise_first_unopened();
     // Whether the display has shown every window of the last batch that was to be shown.
     bool _last_batch_shown() const;
+    // The windows of the last batch tell when the display shows them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void _watch_last_batch(bool watch);
     QList<qint64> _visible_ids() const;
     QList<QRect> _visible_rects() const;
     QPoint _free_position(const QList<QRect>& occupied, int width, int height) const;
@@ -168,4 +173,5 @@ private:
     std::vector<qint64> _unopened;
     QList<QPointer<StickyNote>> _last_batch;
     QElapsedTimer _since_last_batch;
+    QTimer _next_batch;
 };
