@@ -68,7 +68,7 @@ public:
 
     // Stored notes open this many windows per turn of the event loop, so that the tray, the
     // hotkeys and quitting answer while thousands of notes open.
-    static constexpr std::size_t LOAD_BATCH = 10;
+    static constexpr std::size_t LOAD_BATCH = 20;
     // The next batch waits until the display has shown the last one (at most this long), so
     // that the display server's queue never holds more than a batch in front of the tray menu.
     // The last window's exposure starts it at once.
